@@ -1,0 +1,78 @@
+#include "base/files.h"
+
+#include "base/scoped_handle.h"
+
+namespace base {
+
+bool PathExists(const std::wstring& path) {
+  return ::GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool IsDirectory(const std::wstring& path) {
+  DWORD attributes = ::GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool IsFile(const std::wstring& path) {
+  DWORD attributes = ::GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::wstring JoinPath(const std::wstring& folder, const std::wstring& name) {
+  if (folder.empty()) return name;
+  std::wstring out = folder;
+  if (out.back() != L'\\' && out.back() != L'/') out += L'\\';
+  size_t start = 0;
+  while (start < name.size() && (name[start] == L'\\' || name[start] == L'/')) ++start;
+  out.append(name, start, std::wstring::npos);
+  return out;
+}
+
+std::wstring FileNameOf(const std::wstring& path) {
+  size_t slash = path.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+std::wstring FolderOf(const std::wstring& path) {
+  size_t slash = path.find_last_of(L"\\/");
+  return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash);
+}
+
+std::wstring ModulePath(HMODULE module) {
+  wchar_t buffer[MAX_PATH];
+  DWORD n = ::GetModuleFileNameW(module, buffer, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return {};
+  return std::wstring(buffer, n);
+}
+
+bool ReadFileBytes(const std::wstring& path, std::vector<unsigned char>* out) {
+  UniqueFileHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return false;
+  LARGE_INTEGER size{};
+  if (!::GetFileSizeEx(file.get(), &size) || size.QuadPart > 0x7FFFFFFF) return false;
+  out->resize(static_cast<size_t>(size.QuadPart));
+  DWORD read = 0;
+  if (!out->empty() &&
+      (!::ReadFile(file.get(), out->data(), static_cast<DWORD>(out->size()), &read, nullptr) ||
+       read != out->size()))
+    return false;
+  return true;
+}
+
+bool WriteFileBytes(const std::wstring& path, const void* data, size_t size) {
+  UniqueFileHandle file(::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return false;
+  const auto* bytes = static_cast<const unsigned char*>(data);
+  while (size > 0) {
+    DWORD chunk = size > 0x100000 ? 0x100000 : static_cast<DWORD>(size);
+    DWORD written = 0;
+    if (!::WriteFile(file.get(), bytes, chunk, &written, nullptr) || written != chunk) return false;
+    bytes += chunk;
+    size -= chunk;
+  }
+  return true;
+}
+
+}  // namespace base

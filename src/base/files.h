@@ -1,0 +1,29 @@
+// File and folder helpers over the wide Win32 file API.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace base {
+
+bool PathExists(const std::wstring& path);
+bool IsDirectory(const std::wstring& path);
+bool IsFile(const std::wstring& path);
+
+// Joins two path pieces with exactly one backslash between them.
+std::wstring JoinPath(const std::wstring& folder, const std::wstring& name);
+// The part after the last backslash or slash.
+std::wstring FileNameOf(const std::wstring& path);
+// Everything before the last backslash or slash (empty when there is none).
+std::wstring FolderOf(const std::wstring& path);
+
+// The full path of this process's executable (empty on failure).
+std::wstring ModulePath(HMODULE module = nullptr);
+
+bool ReadFileBytes(const std::wstring& path, std::vector<unsigned char>* out);
+// Creates or truncates the file and writes every byte; false when any byte was not written.
+bool WriteFileBytes(const std::wstring& path, const void* data, size_t size);
+
+}  // namespace base

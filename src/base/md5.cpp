@@ -1,0 +1,69 @@
+#include "base/md5.h"
+
+#include <windows.h>
+#include <wincrypt.h>
+
+namespace base {
+namespace {
+
+class CryptContext {
+ public:
+  CryptContext() {
+    if (!::CryptAcquireContextW(&handle_, nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT))
+      handle_ = 0;
+  }
+  ~CryptContext() {
+    if (handle_) ::CryptReleaseContext(handle_, 0);
+  }
+  CryptContext(const CryptContext&) = delete;
+  CryptContext& operator=(const CryptContext&) = delete;
+  HCRYPTPROV get() const { return handle_; }
+
+ private:
+  HCRYPTPROV handle_ = 0;
+};
+
+class CryptHash {
+ public:
+  CryptHash(HCRYPTPROV provider, ALG_ID algorithm) {
+    if (!provider || !::CryptCreateHash(provider, algorithm, 0, 0, &handle_)) handle_ = 0;
+  }
+  ~CryptHash() {
+    if (handle_) ::CryptDestroyHash(handle_);
+  }
+  CryptHash(const CryptHash&) = delete;
+  CryptHash& operator=(const CryptHash&) = delete;
+  HCRYPTHASH get() const { return handle_; }
+
+ private:
+  HCRYPTHASH handle_ = 0;
+};
+
+}  // namespace
+
+bool ComputeMd5(const void* data, size_t size, Md5Digest* digest) {
+  CryptContext context;
+  CryptHash hash(context.get(), CALG_MD5);
+  if (!hash.get()) return false;
+  const auto* bytes = static_cast<const BYTE*>(data);
+  while (size > 0) {
+    DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+    if (!::CryptHashData(hash.get(), bytes, chunk, 0)) return false;
+    bytes += chunk;
+    size -= chunk;
+  }
+  DWORD length = static_cast<DWORD>(digest->size());
+  return ::CryptGetHashParam(hash.get(), HP_HASHVAL, digest->data(), &length, 0) && length == 16;
+}
+
+std::wstring Md5Hex(const Md5Digest& digest) {
+  static const wchar_t kHex[] = L"0123456789abcdef";
+  std::wstring out;
+  for (unsigned char b : digest) {
+    out += kHex[b >> 4];
+    out += kHex[b & 15];
+  }
+  return out;
+}
+
+}  // namespace base
