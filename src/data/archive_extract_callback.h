@@ -1,0 +1,77 @@
+// CArchiveExtractCallback: receives every item of the payload archive from the handler,
+// writes it below the output folder and reports it to the caller's IExtractCallback.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+
+#include "base/com_ptr.h"
+#include "data/extract_callback.h"
+#include "data/out_file_stream.h"
+#include "data/sevenzip_interfaces.h"
+
+namespace data {
+
+class CArchiveExtractCallback final : public sevenzip::IArchiveExtractCallback,
+                                      public sevenzip::ICryptoGetTextPassword {
+ public:
+  // Created with one reference, owned by the caller.
+  CArchiveExtractCallback() = default;
+
+  // Keeps a reference to `archive`; `client` (may be null) must outlive the extraction.
+  void Init(sevenzip::IInArchive* archive, const std::wstring& output_folder,
+            IExtractCallback* client);
+  // Items whose data came out damaged, and items refused because of their path.
+  uint64_t error_count() const { return error_count_; }
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) noexcept override;
+  ULONG STDMETHODCALLTYPE AddRef() noexcept override;
+  ULONG STDMETHODCALLTYPE Release() noexcept override;
+
+  HRESULT STDMETHODCALLTYPE SetTotal(UINT64 total) noexcept override;
+  HRESULT STDMETHODCALLTYPE SetCompleted(const UINT64* complete) noexcept override;
+  HRESULT STDMETHODCALLTYPE GetStream(UINT32 index, sevenzip::ISequentialOutStream** stream,
+                                      INT32 ask_mode) noexcept override;
+  HRESULT STDMETHODCALLTYPE PrepareOperation(INT32 ask_mode) noexcept override;
+  HRESULT STDMETHODCALLTYPE SetOperationResult(INT32 result) noexcept override;
+  // The installer carries no password: an encrypted item ends the extraction.
+  HRESULT STDMETHODCALLTYPE CryptoGetTextPassword(BSTR* password) noexcept override;
+
+ private:
+  ~CArchiveExtractCallback() = default;
+
+  HRESULT BeginItem(UINT32 index, sevenzip::ISequentialOutStream** stream, INT32 ask_mode);
+  HRESULT ReadItemDetails(UINT32 index);
+  HRESULT OpenOutput(sevenzip::ISequentialOutStream** stream);
+  void EndItem();
+
+  LONG refs_ = 1;
+  base::ComPtr<sevenzip::IInArchive> archive_;
+  std::wstring output_folder_;
+  IExtractCallback* client_ = nullptr;
+
+  // The item between GetStream and SetOperationResult. The handler drops its own
+  // reference to the stream before SetOperationResult, so this one keeps it alive
+  // until the file's times are set and it is closed.
+  UINT32 index_ = 0;
+  UINT32 count_ = 0;
+  std::wstring path_;
+  std::wstring full_path_;
+  bool is_folder_ = false;
+  UINT32 attributes_ = 0;
+  bool attributes_defined_ = false;
+  FILETIME modified_{};
+  bool modified_defined_ = false;
+  bool extract_mode_ = false;
+  base::ComPtr<COutFileStream> out_stream_;
+  // Whether the item reaches the caller's OnItemExtracted, and whether it was placed
+  // in the output folder (only then are its attributes applied).
+  bool report_item_ = false;
+  bool placed_ = false;
+
+  uint64_t error_count_ = 0;
+};
+
+}  // namespace data

@@ -1,0 +1,69 @@
+#include "data/in_file_stream.h"
+
+#include "data/file_stream_limits.h"
+#include "data/last_error.h"
+
+namespace data {
+
+bool CInFileStream::Open(const std::wstring& path) {
+  file_.reset(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+  return file_.valid();
+}
+
+HRESULT CInFileStream::QueryInterface(REFIID iid, void** object) noexcept {
+  if (!object) return E_POINTER;
+  *object = nullptr;
+  if (iid == IID_IUnknown || iid == sevenzip::kIidInStream ||
+      iid == sevenzip::kIidSequentialInStream)
+    *object = static_cast<sevenzip::IInStream*>(this);
+  else if (iid == sevenzip::kIidStreamGetSize)
+    *object = static_cast<sevenzip::IStreamGetSize*>(this);
+  else
+    return E_NOINTERFACE;
+  AddRef();
+  return S_OK;
+}
+
+ULONG CInFileStream::AddRef() noexcept {
+  return static_cast<ULONG>(::InterlockedIncrement(&refs_));
+}
+
+ULONG CInFileStream::Release() noexcept {
+  const LONG left = ::InterlockedDecrement(&refs_);
+  if (left == 0) delete this;
+  return static_cast<ULONG>(left);
+}
+
+HRESULT CInFileStream::Read(void* data, UINT32 size, UINT32* processed) noexcept {
+  if (processed) *processed = 0;
+  if (!file_) return E_FAIL;
+  DWORD read = 0;
+  const DWORD ask = size < kMaxTransferPerCall ? size : kMaxTransferPerCall;
+  const BOOL ok = ::ReadFile(file_.get(), data, ask, &read, nullptr);
+  if (processed) *processed = read;
+  return ok ? S_OK : HResultFromLastError();
+}
+
+HRESULT CInFileStream::Seek(INT64 offset, UINT32 origin, UINT64* new_position) noexcept {
+  DWORD method = 0;
+  if (!SeekOriginToMethod(origin, &method)) return STG_E_INVALIDFUNCTION;
+  if (!file_) return E_FAIL;
+  LARGE_INTEGER distance;
+  distance.QuadPart = offset;
+  LARGE_INTEGER position{};
+  if (!::SetFilePointerEx(file_.get(), distance, &position, method)) return HResultFromLastError();
+  if (new_position) *new_position = static_cast<UINT64>(position.QuadPart);
+  return S_OK;
+}
+
+HRESULT CInFileStream::GetSize(UINT64* size) noexcept {
+  if (!size) return E_POINTER;
+  if (!file_) return E_FAIL;
+  LARGE_INTEGER value{};
+  if (!::GetFileSizeEx(file_.get(), &value)) return HResultFromLastError();
+  *size = static_cast<UINT64>(value.QuadPart);
+  return S_OK;
+}
+
+}  // namespace data

@@ -1,0 +1,82 @@
+#include "data/out_file_stream.h"
+
+#include "data/file_stream_limits.h"
+#include "data/last_error.h"
+
+namespace data {
+
+bool COutFileStream::Create(const std::wstring& path) {
+  file_.reset(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr));
+  bytes_written_ = 0;
+  return file_.valid();
+}
+
+bool COutFileStream::SetTimes(const FILETIME& time) {
+  return file_ && ::SetFileTime(file_.get(), &time, nullptr, &time);
+}
+
+HRESULT COutFileStream::Close() {
+  if (!file_) return S_OK;
+  HANDLE handle = file_.release();
+  return ::CloseHandle(handle) ? S_OK : HResultFromLastError();
+}
+
+HRESULT COutFileStream::QueryInterface(REFIID iid, void** object) noexcept {
+  if (!object) return E_POINTER;
+  *object = nullptr;
+  if (iid != IID_IUnknown && iid != sevenzip::kIidOutStream &&
+      iid != sevenzip::kIidSequentialOutStream)
+    return E_NOINTERFACE;
+  *object = static_cast<sevenzip::IOutStream*>(this);
+  AddRef();
+  return S_OK;
+}
+
+ULONG COutFileStream::AddRef() noexcept {
+  return static_cast<ULONG>(::InterlockedIncrement(&refs_));
+}
+
+ULONG COutFileStream::Release() noexcept {
+  const LONG left = ::InterlockedDecrement(&refs_);
+  if (left == 0) delete this;
+  return static_cast<ULONG>(left);
+}
+
+HRESULT COutFileStream::Write(const void* data, UINT32 size, UINT32* processed) noexcept {
+  if (processed) *processed = 0;
+  if (!file_) return E_FAIL;
+  DWORD written = 0;
+  const DWORD ask = size < kMaxTransferPerCall ? size : kMaxTransferPerCall;
+  const BOOL ok = ::WriteFile(file_.get(), data, ask, &written, nullptr);
+  bytes_written_ += written;
+  if (processed) *processed = written;
+  return ok ? S_OK : HResultFromLastError();
+}
+
+HRESULT COutFileStream::Seek(INT64 offset, UINT32 origin, UINT64* new_position) noexcept {
+  DWORD method = 0;
+  if (!SeekOriginToMethod(origin, &method)) return STG_E_INVALIDFUNCTION;
+  if (!file_) return E_FAIL;
+  LARGE_INTEGER distance;
+  distance.QuadPart = offset;
+  LARGE_INTEGER position{};
+  if (!::SetFilePointerEx(file_.get(), distance, &position, method)) return HResultFromLastError();
+  if (new_position) *new_position = static_cast<UINT64>(position.QuadPart);
+  return S_OK;
+}
+
+HRESULT COutFileStream::SetSize(UINT64 new_size) noexcept {
+  if (!file_) return E_FAIL;
+  LARGE_INTEGER zero{};
+  LARGE_INTEGER current{};
+  if (!::SetFilePointerEx(file_.get(), zero, &current, FILE_CURRENT)) return E_FAIL;
+  LARGE_INTEGER size;
+  size.QuadPart = static_cast<LONGLONG>(new_size);
+  if (!::SetFilePointerEx(file_.get(), size, nullptr, FILE_BEGIN)) return E_FAIL;
+  if (!::SetEndOfFile(file_.get())) return E_FAIL;
+  if (!::SetFilePointerEx(file_.get(), current, nullptr, FILE_BEGIN)) return E_FAIL;
+  return S_OK;
+}
+
+}  // namespace data

@@ -1,0 +1,45 @@
+// COutFileStream: one extracted file as the handler's output stream.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "base/scoped_handle.h"
+#include "data/sevenzip_interfaces.h"
+
+namespace data {
+
+class COutFileStream final : public sevenzip::IOutStream {
+ public:
+  // Created with one reference, owned by the caller.
+  COutFileStream() = default;
+
+  // Creates or truncates the file; others may read it while it is written.
+  bool Create(const std::wstring& path);
+  // Sets the creation and last-write times (the last-access time is left alone).
+  bool SetTimes(const FILETIME& time);
+  // Closes the file; S_OK when it was closed (or was never open).
+  HRESULT Close();
+  bool is_open() const { return file_.valid(); }
+  UINT64 bytes_written() const { return bytes_written_; }
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) noexcept override;
+  ULONG STDMETHODCALLTYPE AddRef() noexcept override;
+  ULONG STDMETHODCALLTYPE Release() noexcept override;
+
+  HRESULT STDMETHODCALLTYPE Write(const void* data, UINT32 size,
+                                  UINT32* processed) noexcept override;
+  HRESULT STDMETHODCALLTYPE Seek(INT64 offset, UINT32 origin,
+                                 UINT64* new_position) noexcept override;
+  HRESULT STDMETHODCALLTYPE SetSize(UINT64 new_size) noexcept override;
+
+ private:
+  ~COutFileStream() = default;
+
+  LONG refs_ = 1;
+  base::UniqueFileHandle file_;
+  UINT64 bytes_written_ = 0;
+};
+
+}  // namespace data

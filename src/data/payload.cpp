@@ -1,0 +1,26 @@
+#include "data/payload.h"
+
+#include "base/files.h"
+#include "data/container.h"
+#include "data/extract_archive.h"
+#include "data/folder_write_check.h"
+
+namespace data {
+
+int UnpackPayload(const std::wstring& work_folder, bool* library_loaded, IExtractCallback* callback,
+                  const PayloadSources& sources) {
+  if (!PrepareArchiveLibrary(work_folder, library_loaded, sources)) return kPayloadLibraryFailed;
+
+  const std::wstring output_folder = base::JoinPath(work_folder, L"temp_files");
+  if (!EnsureWritableFolder(output_folder)) return kPayloadFolderNotWritable;
+
+  const std::wstring archive_path = base::JoinPath(work_folder, L"temp.7z");
+  if (!WriteResourceToFile(L"FILE", sources.archive_id, archive_path, sources.module))
+    return kPayloadArchiveNotWritten;
+
+  if (ExtractArchive(archive_path, output_folder, callback) != 0) return kPayloadExtractionFailed;
+  UnloadArchiveLibrary();
+  return kPayloadUnpacked;
+}
+
+}  // namespace data

@@ -1,0 +1,119 @@
+#include "engine/conflict_checks.h"
+
+#include <windows.h>
+
+#include <optional>
+
+#include "base/files.h"
+#include "base/registry.h"
+#include "base/scoped_handle.h"
+#include "base/strings.h"
+
+namespace engine {
+namespace {
+
+const wchar_t kUninstallRoot[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+const wchar_t kCleanupMutex[] = L"Local\\VantorCleanupPlusWorking";
+
+enum ConflictKind {
+  kNoConflict = 0,
+  kChineseEdition = 1,
+  kAntivirus = 2,
+  kChineseEditionAndAntivirus = 3,
+  kCorvane = 4,
+  kInternetSecurity = 5,
+  kVazuvod = 7,
+  kBrightwallEssential = 8,
+};
+
+CheckResult ConflictResult(ConflictKind kind) {
+  // Kind 6 has no check behind it; 506 and 507 follow the product history, not the kinds.
+  switch (kind) {
+    case kNoConflict:
+      return {};
+    case kChineseEdition:
+      return {kind, 501, L"ERROR_CNSAFEEXIST"};
+    case kAntivirus:
+      return {kind, 502, L"ERROR_CNSDEXIST"};
+    case kChineseEditionAndAntivirus:
+      return {kind, 503, L"ERROR_CNSAFESDEXIST"};
+    case kCorvane:
+      return {kind, 504, L"ERROR_CNCORVANEEXIST"};
+    case kInternetSecurity:
+      return {kind, 505, L"ERROR_CNINTERNETEXIST"};
+    case kVazuvod:
+      return {kind, 506, L"ERROR_CNTovrenVAZUVOD"};
+    case kBrightwallEssential:
+      return {kind, 507, L"ERROR_CNTovrenBRIGHTWALLESSENTIAL"};
+  }
+  return {};
+}
+
+std::optional<std::wstring> ReadUninstallValue(const std::wstring& product, const wchar_t* name) {
+  base::RegKey key;
+  if (!key.Open(HKEY_LOCAL_MACHINE, kUninstallRoot + product, KEY_QUERY_VALUE, base::RegView::k32))
+    return std::nullopt;
+  return key.ReadString(name);
+}
+
+// The uninstaller file named by the product's entry, when that file exists. Only quotes
+// at the two ends are removed, so a quoted path followed by arguments names no file.
+std::wstring PresentUninstaller(const std::wstring& product) {
+  std::optional<std::wstring> command = ReadUninstallValue(product, L"UninstallString");
+  if (!command) return {};
+  size_t first = command->find_first_not_of(L'"');
+  if (first == std::wstring::npos) return {};
+  size_t last = command->find_last_not_of(L'"');
+  std::wstring path = command->substr(first, last - first + 1);
+  return base::IsFile(path) ? path : std::wstring();
+}
+
+bool IsPresent(const std::wstring& product) { return !PresentUninstaller(product).empty(); }
+
+bool IsPresentAndTrusted(const std::wstring& product, const TrustCheck& is_trusted) {
+  std::wstring uninstaller = PresentUninstaller(product);
+  return !uninstaller.empty() && is_trusted && is_trusted(uninstaller);
+}
+
+// A Brightwall entry of another edition than the one this installer upgrades.
+bool IsOtherBrightwallEdition() {
+  std::optional<std::wstring> edition = ReadUninstallValue(L"TovrenBrightwall", L"Edition");
+  return edition && !base::EqualsNoCase(*edition, L"Professional");
+}
+
+// The integrity layer's verdict is not linked in here yet; it refuses every file when the
+// base library is absent, and so does this stand-in.
+bool NoFileTrusted(const std::wstring&) { return false; }
+
+}  // namespace
+
+CheckResult FindConflictingProduct(const TrustCheck& is_trusted) {
+  if (IsPresent(L"Corvane Antivirus")) return ConflictResult(kCorvane);
+  if (IsPresent(L"Corvane Bright")) return ConflictResult(kCorvane);
+  if (IsOtherBrightwallEdition()) return ConflictResult(kBrightwallEssential);
+  if (IsPresentAndTrusted(L"Tovren Internet Security", is_trusted))
+    return ConflictResult(kInternetSecurity);
+  if (IsPresentAndTrusted(L"Tovren Internet Security 2013", is_trusted))
+    return ConflictResult(kInternetSecurity);
+  if (IsPresentAndTrusted(L"vazuvod", is_trusted)) return ConflictResult(kVazuvod);
+  if (IsPresentAndTrusted(L"TovrenVessabox", is_trusted)) return ConflictResult(kVazuvod);
+
+  const bool chinese_edition = IsPresentAndTrusted(L"TovrenZhelan", is_trusted);
+  const bool antivirus = IsPresentAndTrusted(L"TovrenSD", is_trusted);
+  if (chinese_edition && antivirus) return ConflictResult(kChineseEditionAndAntivirus);
+  if (antivirus) return ConflictResult(kAntivirus);
+  if (chinese_edition) return ConflictResult(kChineseEdition);
+  return ConflictResult(kNoConflict);
+}
+
+CheckResult FindConflictingProduct() { return FindConflictingProduct(NoFileTrusted); }
+
+CheckResult BusyCheck() {
+  // A mutex that exists but cannot be opened still means the tool is at work.
+  base::UniqueKernelHandle mutex(::OpenMutexW(MUTEX_ALL_ACCESS, FALSE, kCleanupMutex));
+  const bool running = mutex.valid() || ::GetLastError() != ERROR_FILE_NOT_FOUND;
+  if (!running) return {};
+  return {1, 1001, L"ERROR_RUNNING_DIROZODAV"};
+}
+
+}  // namespace engine

@@ -1,0 +1,106 @@
+#include "lang_test_support.h"
+
+#include <cstring>
+
+#include "base/files.h"
+#include "base/scoped_handle.h"
+#include "base/strings.h"
+
+namespace lang_test {
+namespace {
+
+void RemoveTree(const std::wstring& folder) {
+  WIN32_FIND_DATAW found;
+  base::UniqueFindHandle find(::FindFirstFileW((folder + L"\\*").c_str(), &found));
+  if (find.valid()) {
+    do {
+      const std::wstring name = found.cFileName;
+      if (name == L"." || name == L"..") continue;
+      const std::wstring child = folder + L"\\" + name;
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        RemoveTree(child);
+      } else {
+        ::DeleteFileW(child.c_str());
+      }
+    } while (::FindNextFileW(find.get(), &found));
+  }
+  find.reset();
+  ::RemoveDirectoryW(folder.c_str());
+}
+
+}  // namespace
+
+const wchar_t kAppPathsKey[] =
+    L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\NvSafeMain.exe";
+const wchar_t kUninstallKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
+
+std::vector<unsigned char> Utf16Bytes(const std::wstring& text, bool with_bom) {
+  std::wstring all = with_bom ? L"\uFEFF" + text : text;
+  std::vector<unsigned char> bytes(all.size() * sizeof(wchar_t));
+  if (!bytes.empty()) std::memcpy(bytes.data(), all.data(), bytes.size());
+  return bytes;
+}
+
+data::CIniTable TableFromText(const std::wstring& text) {
+  data::CIniTable table;
+  std::vector<unsigned char> bytes = Utf16Bytes(text, true);
+  table.LoadBytes(bytes.data(), bytes.size());
+  return table;
+}
+
+data::LocaleProbe FakeMachine::Probe() const {
+  data::LocaleProbe probe;
+  const FakeMachine machine = *this;
+  probe.ui_language = [machine] { return machine.ui_language; };
+  probe.nation = [machine] { return machine.nation; };
+  probe.ansi_code_page = [machine] { return machine.ansi_code_page; };
+  probe.keyboard_layouts = [machine] { return machine.keyboard_layouts; };
+  probe.font_installed = [machine](const std::wstring& face) {
+    return machine.fonts.count(face) > 0;
+  };
+  probe.system_version = [machine] { return machine.system_version; };
+  probe.kernel_version = [machine] { return machine.kernel_version; };
+  return probe;
+}
+
+ScratchKey::ScratchKey(const std::wstring& path, base::RegView view) : path_(path), view_(view) {
+  created_ = !base::RegKey().Open(HKEY_LOCAL_MACHINE, path, KEY_READ, view);
+  key_.Create(HKEY_LOCAL_MACHINE, path, KEY_ALL_ACCESS, view);
+}
+
+ScratchKey::~ScratchKey() {
+  for (const std::wstring& name : written_) key_.DeleteValue(name);
+  if (created_) ::RegDeleteKeyExW(HKEY_LOCAL_MACHINE, path_.c_str(), static_cast<REGSAM>(view_), 0);
+}
+
+bool ScratchKey::SetString(const std::wstring& name, const std::wstring& value, DWORD type) {
+  written_.push_back(name);
+  return key_.WriteString(name, value, type);
+}
+
+bool ScratchKey::SetDword(const std::wstring& name, DWORD value) {
+  written_.push_back(name);
+  return key_.WriteDword(name, value);
+}
+
+ScratchFolder::ScratchFolder() {
+  wchar_t temp[MAX_PATH] = {};
+  ::GetTempPathW(MAX_PATH, temp);
+  static int serial = 0;
+  path_ = base::Format(L"%lsbw_lang_%lu_%d", temp, ::GetCurrentProcessId(), ++serial);
+  ::CreateDirectoryW(path_.c_str(), nullptr);
+}
+
+ScratchFolder::~ScratchFolder() { RemoveTree(path_); }
+
+std::wstring ScratchFolder::WriteFile(const std::wstring& name, const std::string& bytes) const {
+  const std::wstring full = base::JoinPath(path_, name);
+  for (size_t slash = full.find(L'\\', path_.size() + 1); slash != std::wstring::npos;
+       slash = full.find(L'\\', slash + 1)) {
+    ::CreateDirectoryW(full.substr(0, slash).c_str(), nullptr);
+  }
+  base::WriteFileBytes(full, bytes.data(), bytes.size());
+  return full;
+}
+
+}  // namespace lang_test

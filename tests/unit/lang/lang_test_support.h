@@ -1,0 +1,74 @@
+// Shared fixtures of the language tests: tables from text, a scripted locale, scratch
+// registry keys and scratch folders that clean up after themselves.
+#pragma once
+
+#include <windows.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/registry.h"
+#include "data/ini_table.h"
+#include "data/locale_probe.h"
+
+namespace lang_test {
+
+// UTF-16LE bytes of `text`, with a byte-order mark in front when asked.
+std::vector<unsigned char> Utf16Bytes(const std::wstring& text, bool with_bom);
+data::CIniTable TableFromText(const std::wstring& text);
+
+// A machine with an English (US) user and nothing Vietnamese about it, on Windows 10.
+struct FakeMachine {
+  LANGID ui_language = 0x0409;
+  GEOID nation = 244;
+  UINT ansi_code_page = 1252;
+  std::vector<LANGID> keyboard_layouts{0x0409};
+  std::set<std::wstring> fonts{L"Tahoma"};
+  data::OsVersion system_version{6, 2};
+  data::OsVersion kernel_version{10, 0};
+
+  data::LocaleProbe Probe() const;
+};
+
+// A key under HKLM in the given view, made for one test. Values written through it are
+// deleted at the end, and the key too when the test created it.
+class ScratchKey {
+ public:
+  ScratchKey(const std::wstring& path, base::RegView view = base::RegView::k32);
+  ~ScratchKey();
+  ScratchKey(const ScratchKey&) = delete;
+  ScratchKey& operator=(const ScratchKey&) = delete;
+
+  bool SetString(const std::wstring& name, const std::wstring& value, DWORD type = REG_SZ);
+  bool SetDword(const std::wstring& name, DWORD value);
+
+ private:
+  std::wstring path_;
+  base::RegView view_;
+  base::RegKey key_;
+  bool created_ = false;
+  std::vector<std::wstring> written_;
+};
+
+// A fresh folder under the temporary folder, removed with its contents at the end.
+class ScratchFolder {
+ public:
+  ScratchFolder();
+  ~ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  const std::wstring& path() const { return path_; }
+  // Writes `bytes` to the relative path `name`, creating the folders on the way.
+  std::wstring WriteFile(const std::wstring& name, const std::string& bytes) const;
+
+ private:
+  std::wstring path_;
+};
+
+// Where the installed product is recorded (HKLM, 32-bit view).
+extern const wchar_t kAppPathsKey[];
+extern const wchar_t kUninstallKey[];
+
+}  // namespace lang_test
