@@ -1,0 +1,44 @@
+#include "app/command_line.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include "base/scoped_handle.h"
+#include "base/strings.h"
+
+namespace app {
+
+bool CommandLineOptions::ParseOptions(const wchar_t* command_line, wchar_t separator) {
+  if (!command_line) command_line = ::GetCommandLineW();
+  if (!command_line) return false;
+  int count = 0;
+  wchar_t** tokens = ::CommandLineToArgvW(command_line, &count);
+  if (!tokens) return false;
+  base::UniqueLocalMemory owner(tokens);
+
+  for (int i = 0; i < count; ++i) {
+    std::wstring token = tokens[i];
+    if (token.empty() || token[0] != L'/') continue;
+    token.erase(0, 1);
+    std::wstring name = token, value;
+    size_t split = token.find(separator);
+    if (split != std::wstring::npos) {
+      name = token.substr(0, split);
+      value = token.substr(split + 1);
+    }
+    size_t first = value.find_first_not_of(L'"');
+    size_t last = value.find_last_not_of(L'"');
+    value = first == std::wstring::npos ? std::wstring() : value.substr(first, last - first + 1);
+    options_[base::ToLower(name)] = value;
+  }
+  return true;
+}
+
+std::optional<std::wstring> CommandLineOptions::GetOption(const std::wstring& name) const {
+  if (name.empty()) return std::nullopt;
+  auto it = options_.find(name);
+  if (it == options_.end()) return std::nullopt;
+  return it->second;
+}
+
+}  // namespace app

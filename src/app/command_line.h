@@ -1,0 +1,26 @@
+// The installer's command line cut into options: "/name" or "/name:value".
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+
+namespace app {
+
+class CommandLineOptions {
+ public:
+  // Splits `command_line` (null: the process's own) with the system's quoting rules and
+  // stores every token that starts with "/". False when there is no command line at
+  // all or the system cannot split it.
+  bool ParseOptions(const wchar_t* command_line, wchar_t separator);
+
+  // The value of option `name` (lower case); nothing when absent or when `name` is empty.
+  std::optional<std::wstring> GetOption(const std::wstring& name) const;
+
+  bool empty() const { return options_.empty(); }
+
+ private:
+  std::map<std::wstring, std::wstring> options_;
+};
+
+}  // namespace app

@@ -1,0 +1,177 @@
+#include "app/installer_main.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <string>
+
+#include "app/channel_from_name.h"
+#include "app/command_line.h"
+#include "app/compat_cleanup.h"
+#include "app/elevation.h"
+#include "app/exit_codes.h"
+#include "app/option_effects.h"
+#include "app/quiet_wait.h"
+#include "app/run_flags.h"
+#include "app/staging_folder.h"
+#include "base/com_ptr.h"
+#include "base/files.h"
+#include "base/scoped_handle.h"
+#include "data/lang_config.h"
+#include "engine/window_lookup.h"
+#include "system/platform.h"
+#include "trayipc/tray_client.h"
+#include "trayipc/tray_session.h"
+
+namespace app {
+namespace {
+
+constexpr wchar_t kInstanceMutex[] = L"Local\\VantorSafeI18NInstaller";
+constexpr wchar_t kMainWindowClass[] = L"VantorInstallerClass";
+
+// What start-up leaves for the road and the tear-down.
+struct Session {
+  HINSTANCE instance = nullptr;
+  int show_command = SW_SHOWNORMAL;
+  std::wstring staging_folder;
+  base::UniqueKernelHandle instance_mutex;
+};
+
+// Steps 3 and 4: the staging folder under the temporary folder, or under the
+// all-users application data folder when that fails. False: nowhere to stage.
+bool StageInFallbackFolder(Session* session) {
+  wchar_t common_app_data[MAX_PATH];
+  if (!::SHGetSpecialFolderPathW(nullptr, common_app_data, CSIDL_COMMON_APPDATA, TRUE)) return false;
+  StagingResult staged = StageBaseLibrary(common_app_data);
+  session->staging_folder = staged.folder;
+  return staged.written;
+}
+
+bool PrepareStagingFolder(const std::wstring& temp_folder, Session* session) {
+  StagingResult staged = StageBaseLibrary(temp_folder);
+  session->staging_folder = staged.folder;
+  if (staged.written) return true;
+  ScheduleDeletionAtBoot(staged.folder);
+  return StageInFallbackFolder(session);
+}
+
+void ApplyCommandLine(const wchar_t* command_line) {
+  CommandLineOptions options;
+  if (!options.ParseOptions(command_line, L':') || options.empty()) return;
+  OptionHooks hooks;
+  hooks.script_section_exists = [](const std::wstring& name) {
+    return data::SectionExists(L"FILE", 503, name);
+  };
+  hooks.quiet_system_wait = [] { WaitForQuietSystem(SystemQuietWaitProbe()); };
+  ApplyOptions(options, data::LangConfig(), Flags(), hooks);
+}
+
+// Step 10: a compatibility layer set on the program is removed, and the program
+// restarts itself once without it.
+bool RestartWithoutCompatibilityLayer(const std::wstring& program_path) {
+  if (!RemoveCompatibilityLayer(program_path)) return false;
+  ::ShellExecuteW(nullptr, L"open", program_path.c_str(), nullptr, nullptr, SW_SHOW);
+  return true;
+}
+
+bool TakeInstanceMutex(Session* session) {
+  session->instance_mutex.reset(::CreateMutexW(nullptr, TRUE, kInstanceMutex));
+  if (::GetLastError() != ERROR_ALREADY_EXISTS) return true;
+  session->instance_mutex.reset();
+  if (!Flags().silent) {
+    if (HWND first = engine::FindWindowByClass(kMainWindowClass, nullptr)) BringWindowToFront(first);
+  }
+  return false;
+}
+
+// Windows XP x64 knows no token elevation: there an administrator is enough.
+bool ElevationRequired(bool user_is_admin) {
+  if (system_info::IsWindowsXpX64() && user_is_admin) return false;
+  return NeedsElevation();
+}
+
+std::wstring DefaultInstallFolder() {
+  wchar_t program_files[MAX_PATH] = {};
+  int folder = system_info::Is64BitWindows() ? CSIDL_PROGRAM_FILESX86 : CSIDL_PROGRAM_FILES;
+  if (!::SHGetSpecialFolderPathW(nullptr, program_files, folder, FALSE)) return {};
+  return base::JoinPath(program_files, L"Tovren\\Brightwall");
+}
+
+int RunSilentRoad() {
+  data::CLangConfig& config = data::LangConfig();
+  if (config.install_dir.empty()) config.SetInstallDir(DefaultInstallFolder(), false);
+  return kExitSuccess;
+}
+
+int RunInteractiveRoad() {
+  Flags().show = true;
+  return kExitSuccess;
+}
+
+void TearDown(Session* session) {
+  trayipc::TraySession::Stop();
+  trayipc::TraySession::Release();
+  if (trayipc::TrayClient::Exists()) trayipc::TrayClient::Close();
+  session->instance_mutex.reset();
+  if (!session->staging_folder.empty()) ScheduleDeletionAtBoot(session->staging_folder);
+}
+
+}  // namespace
+
+int RunInstaller(HINSTANCE instance, const wchar_t* command_line, int show_command) {
+  Session session;
+  session.instance = instance;
+  session.show_command = show_command;
+
+  const bool user_is_admin = ::IsUserAnAdmin() != FALSE;
+  const std::wstring program_path = base::ModulePath();
+
+  wchar_t temp_folder[MAX_PATH];
+  DWORD temp_length = ::GetTempPathW(MAX_PATH, temp_folder);
+  if (temp_length > 0 && temp_length < MAX_PATH) {
+    if (!PrepareStagingFolder(temp_folder, &session)) return kExitNoStagingFolder;
+    if (!data::LangConfig().Initialise()) return kExitNoLanguageTable;
+    if (auto channel = ChannelFromFileName(base::FileNameOf(program_path)))
+      data::LangConfig().channel = *channel;
+    ApplyCommandLine(command_line);
+  }
+
+  // The library stays loaded for the skin's image decoding.
+  if (!::LoadLibraryW(L"gdiplus.dll")) {
+    if (!Flags().silent) {
+      ::MessageBoxW(nullptr, data::LangConfig().Text(L"ERROR_CNNOGDIPLUS").c_str(),
+                    data::LangConfig().Text(L"title").c_str(), MB_OK);
+    }
+    return kExitNoGdiplus;
+  }
+
+  if (RestartWithoutCompatibilityLayer(program_path)) ::ExitProcess(kExitSuccess);
+  if (system_info::IsMajorAbove5MinorAbove1()) RemoveDisplayNameCacheEntry(program_path);
+
+  if (!TakeInstanceMutex(&session)) return kExitAlreadyRunning;
+
+  base::ScopedCoInitialize com;
+  base::ScopedOleInitialize ole;
+
+  if (ElevationRequired(user_is_admin)) {
+    session.instance_mutex.reset();
+    if (!Flags().silent) {
+      SetElevationTexts(data::LangConfig().Text(L"UAC_TITLE"),
+                        data::LangConfig().Text(L"UAC_ELEVATION_FAILED_MESSAGE"));
+    }
+    return kExitNotElevated;
+  }
+
+  ::DefWindowProcW(nullptr, 0, 0, 0);
+  INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_BAR_CLASSES};
+  ::InitCommonControlsEx(&controls);
+  trayipc::TraySession::Prepare();
+  trayipc::TraySession::Start();
+
+  const int result = Flags().silent ? RunSilentRoad() : RunInteractiveRoad();
+  TearDown(&session);
+  return result;
+}
+
+}  // namespace app

@@ -1,0 +1,21 @@
+// Process-wide run-mode flags. Each is written once, from false to true, before the
+// thread that reads it starts (or read only after the writing thread has ended).
+#pragma once
+
+namespace app {
+
+struct RunFlags {
+  bool silent = false;
+  bool show = false;
+  bool post = false;
+  bool post_wait = false;
+  bool ent = false;
+  bool autodeploy = false;
+  bool restart_needed = false;
+  bool restart_at_exit = false;
+  bool main_replace_pending = false;
+};
+
+RunFlags& Flags();
+
+}  // namespace app

@@ -1,0 +1,63 @@
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+namespace {
+
+using Options = std::map<std::wstring, std::wstring>;
+
+struct ParseCase {
+  const wchar_t* command_line;
+  Options expected;  // every option the parser must find, with its value
+  std::vector<std::wstring> absent;
+};
+
+class ParseOptionsTest : public testing::TestWithParam<ParseCase> {};
+
+TEST_P(ParseOptionsTest, FindsExactlyTheGivenOptions) {
+  const ParseCase& c = GetParam();
+  app::CommandLineOptions options;
+  ASSERT_TRUE(options.ParseOptions(c.command_line, L':'));
+  for (const auto& [name, value] : c.expected) {
+    auto found = options.GetOption(name);
+    ASSERT_TRUE(found.has_value()) << name;
+    EXPECT_EQ(*found, value) << name;
+  }
+  for (const auto& name : c.absent) EXPECT_FALSE(options.GetOption(name).has_value()) << name;
+}
+
+// Command lines as the entry point receives them: without the program name, so the
+// first token is split by the system's rules for a program name.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParseOptionsTest,
+    testing::Values(
+        ParseCase{L"/S:C:\\X", {{L"s", L"C:\\X"}}, {L"S"}},
+        ParseCase{L"x /s:\"C:\\My Folder\"", {{L"s", L"C:\\My Folder"}}, {}},
+        // A backslash before the closing quote leaves a quote in the value; it is trimmed.
+        ParseCase{L"x /s:\"C:\\My Folder\\\"", {{L"s", L"C:\\My Folder\\"}}, {}},
+        ParseCase{L"/s", {{L"s", L""}}, {}},
+        ParseCase{L"x -s s /show", {{L"show", L""}}, {L"s", L"-s"}},
+        ParseCase{L"x /c:AA /c:BB", {{L"c", L"BB"}}, {}},
+        ParseCase{L"/s:D:\\Apps /pmode:254 /regmode:Custom", {{L"s", L"D:\\Apps"}, {L"pmode", L"254"},
+                                                             {L"regmode", L"Custom"}}, {}},
+        ParseCase{L"x /post:wait:later", {{L"post", L"wait:later"}}, {}},
+        ParseCase{L"x /:value", {{L"", L"value"}}, {L""}},
+        ParseCase{L"x /POST:WAIT", {{L"post", L"WAIT"}}, {}}));
+
+TEST(ParseOptions, EmptyCommandLineParsesWithoutOptions) {
+  app::CommandLineOptions options;
+  EXPECT_TRUE(options.ParseOptions(L"", L':'));
+  EXPECT_TRUE(options.empty());
+}
+
+TEST(ParseOptions, NullFallsBackToTheProcessCommandLine) {
+  app::CommandLineOptions options;
+  EXPECT_TRUE(options.ParseOptions(nullptr, L':'));
+  // The test runner itself was started without switches of this form.
+  EXPECT_FALSE(options.GetOption(L"s").has_value());
+}
+
+}  // namespace
