@@ -1,0 +1,80 @@
+#include "engine/deploy_file.h"
+
+#include <windows.h>
+#include <shlobj.h>
+
+#include "app/run_flags.h"
+#include "base/files.h"
+#include "base/strings.h"
+#include "engine/files_equal.h"
+#include "engine/temp_name.h"
+
+namespace engine {
+namespace {
+
+const wchar_t* const kBootOnlyModules[] = {L"safemon.dll", L"tovrenudiskguard.dll",
+                                           L"tovrenudiskguard64.dll"};
+const wchar_t kMainProgram[] = L"nvsafemain.exe";
+
+bool LowerContains(const std::wstring& path, const wchar_t* name) {
+  return base::ToLower(path).find(name) != std::wstring::npos;
+}
+
+// Stages the source beside the target and lets the next boot move it into place.
+bool ScheduleReplacement(const std::wstring& source, const std::wstring& target,
+                         const std::wstring& folder) {
+  const std::wstring staged = MakeTempName(folder);
+  if (staged.empty()) return false;
+  if (::CopyFileW(source.c_str(), staged.c_str(), FALSE) &&
+      ::MoveFileExW(staged.c_str(), target.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_DELAY_UNTIL_REBOOT))
+    return true;
+  ::DeleteFileW(staged.c_str());
+  return false;
+}
+
+}  // namespace
+
+bool IsBootOnlyModule(const std::wstring& target) {
+  for (const wchar_t* name : kBootOnlyModules) {
+    if (LowerContains(target, name)) return true;
+  }
+  return false;
+}
+
+bool DeployFile(const std::wstring& source, const std::wstring& target) {
+  const std::wstring folder = base::FolderOf(target);
+  ::SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
+  if (!base::PathExists(source)) return false;
+
+  const bool boot_only = IsBootOnlyModule(target);
+  bool can_copy = true;
+  std::wstring moved_aside;
+  if (base::PathExists(target) && !::DeleteFileW(target.c_str())) {
+    // A loaded module cannot be deleted but can usually be renamed; the old image then
+    // lives on under the temporary name until the processes using it end.
+    const std::wstring aside = MakeTempName(folder);
+    if (boot_only || aside.empty() || !::MoveFileW(target.c_str(), aside.c_str())) {
+      can_copy = false;
+    } else {
+      ::MoveFileExW(aside.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+      moved_aside = aside;
+    }
+  }
+  if (can_copy && ::CopyFileW(source.c_str(), target.c_str(), FALSE)) return true;
+
+  // The old file was moved away but the new one did not arrive: put the old one back so
+  // that the product stays whole until the boot-time replacement below.
+  if (!moved_aside.empty() && !base::PathExists(target))
+    ::MoveFileW(moved_aside.c_str(), target.c_str());
+
+  if (!FilesEqual(target, source) && !ScheduleReplacement(source, target, folder)) return false;
+  if (boot_only) return true;
+
+  app::RunFlags& flags = app::Flags();
+  if (LowerContains(target, kMainProgram)) flags.main_replace_pending = true;
+  flags.restart_needed = true;
+  return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,69 @@
+#include "engine/process_control.h"
+
+#include <tlhelp32.h>
+
+#include <cstdio>
+#include <map>
+
+#include "base/scoped_handle.h"
+#include "base/strings.h"
+
+namespace engine {
+namespace {
+
+std::wstring TrimWhite(const std::wstring& text) {
+  const wchar_t* white = L" \t\r\n";
+  size_t first = text.find_first_not_of(white);
+  if (first == std::wstring::npos) return {};
+  size_t last = text.find_last_not_of(white);
+  return text.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+bool FindProcess(const std::wstring& exe_name, DWORD* process_id, bool /*refresh*/) {
+  base::UniqueFileHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot) return false;
+  std::map<std::wstring, DWORD> table;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof(entry);
+  for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more;
+       more = ::Process32NextW(snapshot.get(), &entry)) {
+    table[base::ToLower(TrimWhite(entry.szExeFile))] = entry.th32ProcessID;
+  }
+  auto found = table.find(base::ToLower(exe_name));
+  if (found == table.end()) return false;
+  *process_id = found->second;
+  return true;
+}
+
+bool KillProcess(DWORD process_id) {
+  base::UniqueKernelHandle process(::OpenProcess(PROCESS_TERMINATE, FALSE, process_id));
+  if (!process) return false;
+  return ::TerminateProcess(process.get(), 0) != FALSE;
+}
+
+void StopAndDeleteService(const std::wstring& service_name, bool stop_first,
+                          int stop_pending_polls) {
+  base::UniqueServiceHandle manager(::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+  if (!manager) return;
+  base::UniqueServiceHandle service(
+      ::OpenServiceW(manager.get(), service_name.c_str(), DELETE | SERVICE_STOP | SERVICE_QUERY_STATUS));
+  if (!service) return;
+  SERVICE_STATUS status{};
+  if (stop_first && ::ControlService(service.get(), SERVICE_CONTROL_STOP, &status)) {
+    std::printf("Stopping %ls.\n", service_name.c_str());
+    ::Sleep(1000);
+    // A service that never leaves stop-pending must not hold the installation: after
+    // the bound it is deleted anyway and goes when it finally stops.
+    for (int poll = 0; poll < stop_pending_polls; ++poll) {
+      if (!::QueryServiceStatus(service.get(), &status) ||
+          status.dwCurrentState != SERVICE_STOP_PENDING)
+        break;
+      ::Sleep(1000);
+    }
+  }
+  ::DeleteService(service.get());
+}
+
+}  // namespace engine

@@ -1,0 +1,52 @@
+#include "engine/files_equal.h"
+
+#include <gtest/gtest.h>
+
+#include "base/files.h"
+#include "deploy/scratch.h"
+
+namespace {
+
+struct EqualCase {
+  const char* name;
+  std::string a;
+  std::string b;
+  bool b_present;
+  bool equal;
+};
+
+const size_t kMiB = 0x100000;
+
+std::string Big(char last) {
+  std::string text(kMiB + 17, 'x');
+  text.back() = last;
+  return text;
+}
+
+const EqualCase kCases[] = {
+    {"SameBytes", "abcdef", "abcdef", true, true},
+    {"SameSizeOtherBytes", "abcdef", "abcdeF", true, false},
+    {"OtherSize", "abcdef", "abcde", true, false},
+    {"BothEmpty", "", "", true, false},
+    {"SecondMissing", "abcdef", "", false, false},
+    {"EqualBeyondOneBlock", Big('y'), Big('y'), true, true},
+    {"DifferInSecondBlock", Big('y'), Big('z'), true, false},
+};
+
+class FilesEqualTest : public testing::TestWithParam<EqualCase> {};
+
+TEST_P(FilesEqualTest, Compares) {
+  const EqualCase& c = GetParam();
+  deploy_test::ScratchFolder folder;
+  deploy_test::WriteText(folder / L"a", c.a);
+  if (c.b_present) deploy_test::WriteText(folder / L"b", c.b);
+  EXPECT_EQ(engine::FilesEqual(folder / L"a", folder / L"b"), c.equal);
+  EXPECT_EQ(engine::FilesEqual(folder / L"b", folder / L"a"), c.equal);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FilesEqualTest, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<EqualCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace

@@ -1,0 +1,109 @@
+#include "engine/context_menu.h"
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "base/registry.h"
+#include "base/strings.h"
+#include "data/lang_config.h"
+#include "register/lang_fixture.h"
+
+namespace {
+
+const wchar_t kDir[] = L"C:\\Program Files (x86)\\Tovren\\Brightwall";
+const wchar_t kHandler[] = L"Directory\\shellex\\ContextMenuHandlers\\ScanTovren";
+
+std::wstring ClassKey() { return std::wstring(L"CLSID\\") + engine::kContextMenuClsid; }
+
+void Clean() {
+  register_test::DeleteKeyTree(HKEY_CLASSES_ROOT, kHandler, base::RegView::kDefault);
+  register_test::DeleteKeyTree(HKEY_CLASSES_ROOT, ClassKey(), base::RegView::kDefault);
+  register_test::DeleteKeyTree(HKEY_LOCAL_MACHINE, L"software\\TovrenBrightwall",
+                               base::RegView::kDefault);
+}
+
+void PlantRegistration(bool handler, const std::wstring& server) {
+  base::RegKey key;
+  if (handler) key.Create(HKEY_CLASSES_ROOT, kHandler, KEY_WRITE, base::RegView::kDefault);
+  base::RegKey inproc;
+  inproc.Create(HKEY_CLASSES_ROOT, ClassKey() + L"\\InprocServer32", KEY_WRITE,
+                base::RegView::kDefault);
+  inproc.WriteString(L"", server);
+}
+
+struct MenuCase {
+  const char* name;
+  bool handler_key;
+  const wchar_t* registered;  // null: no class key
+  bool registers;
+};
+
+const MenuCase kCases[] = {
+    {"NothingRegistered", false, nullptr, true},
+    {"SameServerAnyCase", true, L"c:\\PROGRAM FILES (X86)\\tovren\\brightwall\\menuex64.dll", false},
+    {"OtherServer", true, L"C:\\Old\\MenuEx64.dll", true},
+    {"ClassWithoutHandlerKey", false, L"C:\\Program Files (x86)\\Tovren\\Brightwall\\MenuEx64.dll",
+     true},
+};
+
+class ContextMenuTest : public testing::TestWithParam<MenuCase> {
+ protected:
+  void SetUp() override { Clean(); }
+  void TearDown() override { Clean(); }
+};
+
+TEST_P(ContextMenuTest, RegistersUnlessThisServerIsRegistered) {
+  const MenuCase& c = GetParam();
+  if (c.registered) PlantRegistration(c.handler_key, c.registered);
+  register_test::LangFixture lang(kDir, L"en", false);
+  std::vector<std::wstring> servers;
+  EXPECT_TRUE(engine::RegisterContextMenu([&](const std::wstring& server) {
+    servers.push_back(server);
+    return true;
+  }));
+  // The unit prefix is 64-bit: the 64-bit handler is the one to register.
+  const std::vector<std::wstring> expected =
+      c.registers ? std::vector<std::wstring>{std::wstring(kDir) + L"\\MenuEx64.dll"}
+                  : std::vector<std::wstring>{};
+  EXPECT_EQ(servers, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ContextMenuTest, testing::ValuesIn(kCases),
+                         [](const testing::TestParamInfo<MenuCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+class MenuScanTest : public testing::Test {
+ protected:
+  void SetUp() override { Clean(); }
+  void TearDown() override { Clean(); }
+};
+
+std::optional<DWORD> MenuScan() {
+  base::RegKey key;
+  if (!key.Open(HKEY_LOCAL_MACHINE, L"software\\TovrenBrightwall\\UserProfile", KEY_READ,
+                base::RegView::k32))
+    return std::nullopt;
+  return key.ReadDword(L"MenuScan");
+}
+
+TEST_F(MenuScanTest, FreshInstallSwitchesMenuScanOnUpgradeKeepsIt) {
+  auto ok = [](const std::wstring&) { return true; };
+  {
+    register_test::LangFixture lang(kDir, L"en", false);
+    engine::RegisterContextMenu(ok);
+    EXPECT_EQ(MenuScan(), std::optional<DWORD>(1));
+  }
+  {
+    base::RegKey key;
+    key.Create(HKEY_LOCAL_MACHINE, L"software\\TovrenBrightwall\\UserProfile", KEY_WRITE,
+               base::RegView::k32);
+    key.WriteDword(L"MenuScan", 0);
+    register_test::LangFixture lang(kDir, L"en", true);
+    engine::RegisterContextMenu(ok);
+    EXPECT_EQ(MenuScan(), std::optional<DWORD>(0));
+  }
+}
+
+}  // namespace
