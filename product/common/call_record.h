@@ -1,0 +1,22 @@
+// Component set-up exports leave a trace of each call, so that whoever set the product up
+// can tell which steps ran: HKLM\SOFTWARE\TovrenBrightwall\Components\<module>, value
+// <export> = the call's argument.
+#pragma once
+
+#include <windows.h>
+
+namespace product {
+
+inline void RecordCall(const wchar_t* module, const wchar_t* export_name, DWORD argument) {
+  wchar_t key_name[128] = L"SOFTWARE\\TovrenBrightwall\\Components\\";
+  ::lstrcatW(key_name, module);
+  HKEY key = nullptr;
+  if (::RegCreateKeyExW(HKEY_LOCAL_MACHINE, key_name, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                        &key, nullptr) != ERROR_SUCCESS)
+    return;
+  ::RegSetValueExW(key, export_name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&argument),
+                   sizeof(argument));
+  ::RegCloseKey(key);
+}
+
+}  // namespace product

@@ -1,0 +1,2 @@
+// Marks pages the product has rated as dangerous.
+var webshield = { status: 1 };
