@@ -1,0 +1,22 @@
+# The tray protocol's C++ code is generated from nvtray.thrift at build time with
+# Debian's compiler; only the client and processor classes are wanted (no skeletons).
+set(bw_trayipc_idl "${CMAKE_CURRENT_SOURCE_DIR}/trayipc/nvtray.thrift")
+set(bw_trayipc_gen "${CMAKE_BINARY_DIR}/generated/trayipc")
+set(bw_trayipc_sources "${bw_trayipc_gen}/NvTrayService.cpp" "${bw_trayipc_gen}/NvTrayClient.cpp"
+                       "${bw_trayipc_gen}/nvtray_types.cpp")
+set(bw_trayipc_headers "${bw_trayipc_gen}/NvTrayService.h" "${bw_trayipc_gen}/NvTrayClient.h"
+                       "${bw_trayipc_gen}/nvtray_types.h")
+
+add_custom_command(
+  OUTPUT ${bw_trayipc_sources} ${bw_trayipc_headers}
+  COMMAND ${CMAKE_COMMAND} -E make_directory "${bw_trayipc_gen}"
+  COMMAND "${BW_THRIFT_COMPILER}" --gen cpp:no_skeleton -out "${bw_trayipc_gen}" "${bw_trayipc_idl}"
+  DEPENDS "${bw_trayipc_idl}"
+  COMMENT "Generating the tray protocol from nvtray.thrift"
+  VERBATIM)
+
+# Generated code is the compiler's, not ours: it is not held to the project's warnings.
+set_source_files_properties(${bw_trayipc_sources} PROPERTIES GENERATED TRUE COMPILE_OPTIONS "-w")
+target_sources(bw_core PRIVATE ${bw_trayipc_sources})
+target_include_directories(bw_core SYSTEM PUBLIC "${bw_trayipc_gen}")
+target_link_libraries(bw_core PUBLIC bw_dep_thrift)

@@ -1,0 +1,115 @@
+"""The tray IPC end to end: the product's sample tray running in the prefix, and the
+installer's tray session talking to it over the real pipes.
+
+The silent road does not run the install worker yet, so the requests come from
+tray_session_probe.exe, which drives the session exactly as the worker will: start the
+call-back server, make the requests, stop and release the session, close the client.
+"""
+import re
+import subprocess
+import time
+
+import pytest
+
+from harness import BUILD, host_to_windows, wait_until
+
+TRAY_DIR = BUILD / "product" / "bin" / "safemon"
+PROBE = BUILD / "tests" / "tray_session_probe.exe"
+RECORD = "C:\\tray_calls.txt"
+CLIENT_KEY = "0x5A17C0DE"
+EXIT_TAG = "0x94043532"
+PROBE_OK = 11  # the probe's exit code for a request that was sent (1 + 10)
+
+
+class Tray:
+    """The sample tray running in the prefix until it exits or the test ends."""
+
+    def __init__(self, prefix, name):
+        self.prefix = prefix
+        self.record_path = prefix.host_path(RECORD)
+        self.proc = subprocess.Popen(
+            ["wine", str(TRAY_DIR / name)], env=prefix.env({"BW_TRAY_RECORD": RECORD}),
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        prefix._children.append(self.proc)
+        assert wait_until(lambda: "serving" in self.lines(), timeout=60), self.lines()
+
+    def lines(self):
+        if not self.record_path.exists():
+            return []
+        return self.record_path.read_text(errors="replace").splitlines()
+
+    def exited(self, timeout):
+        try:
+            self.proc.wait(timeout=timeout)
+            return True
+        except subprocess.TimeoutExpired:
+            return False
+
+
+def probe(prefix, *requests):
+    started = time.monotonic()
+    code = prefix.run(PROBE, *requests, timeout=120)
+    return code, time.monotonic() - started
+
+
+def only(lines, prefix_text):
+    found = [line for line in lines if line.startswith(prefix_text)]
+    assert len(found) == 1, (prefix_text, lines)
+    return found[0]
+
+
+@pytest.mark.parametrize("tray_name", ["NvSafeTray.exe", "TovrenTray.exe"])
+def test_close_request_makes_the_tray_exit(prefix, tray_name):
+    tray = Tray(prefix, tray_name)
+    code, _ = probe(prefix, "close")
+    assert code == PROBE_OK
+    assert tray.exited(timeout=30), tray.lines()
+    lines = tray.lines()
+
+    registration = only(lines, "RegisterClient ")
+    m = re.match(r"RegisterClient pipe=(\S+) pid=(\d+) handle=(-?\d+) type=(\d+)$", registration)
+    assert m, registration
+    pipe, pid, handle, client_type = m.group(1), int(m.group(2)), int(m.group(3)), m.group(4)
+    assert pipe.startswith("\\\\.\\pipe\\{%08X-82EF-4BCF-" % pid), registration
+    assert pipe.endswith("}_")
+    assert handle not in (0, -1), "registered before the call-back pipe existed"
+    assert client_type == "1"
+    # The tray proved the installer's call-back pipe before relying on it.
+    assert only(lines, "TestValueClient ") == "TestValueClient value=5769 answer=5769"
+    assert only(lines, "SetAuthKey ") == f"SetAuthKey pid={pid} key={CLIENT_KEY} valid=1"
+    assert only(lines, "SendMsg2Users ") == (
+        f"SendMsg2Users session=-1 class=VantorSafeMonClass bytes=38 msg=74 tag={EXIT_TAG} "
+        "windows=1")
+    position = {line: n for n, line in enumerate(lines)}
+    assert position[registration] < position[only(lines, "SetAuthKey ")]
+    # The exit command reaches the window while SendMsg2Users is being answered.
+    assert position["window exit command"] < position["window closed"] < position["exit"]
+    assert lines[-1] == "exit"
+
+
+@pytest.mark.parametrize("requests, expected", [
+    (("stop",), ["stopService NvActiveDefense=absent"]),
+    (("stop", "close"), ["stopService NvActiveDefense=absent", "window closed"]),
+])
+def test_requests_share_one_registration(prefix, requests, expected):
+    tray = Tray(prefix, "NvSafeTray.exe")
+    code, _ = probe(prefix, *requests)
+    assert code == PROBE_OK
+    if requests[-1] == "close":
+        assert tray.exited(timeout=30), tray.lines()
+    else:
+        assert wait_until(lambda: expected[0] in tray.lines(), timeout=10), tray.lines()
+        assert not tray.exited(timeout=1), "the tray left without being asked to"
+    lines = tray.lines()
+    assert sum(line.startswith("RegisterClient ") for line in lines) == 1, lines
+    assert sum(line.startswith("SetAuthKey ") for line in lines) == 1, lines
+    for line in expected:
+        assert line in lines, (line, lines)
+
+
+def test_without_a_tray_the_requests_return_promptly(prefix):
+    code, took = probe(prefix, "close", "stop")
+    print(f"probe without a tray took {took:.1f} s")
+    assert code == 10  # nothing was open, nothing sent
+    assert not prefix.host_path(RECORD).exists()
+    assert took < 30

@@ -1,0 +1,59 @@
+#include "raw_pipe.h"
+
+namespace traytest {
+
+base::UniqueFileHandle OpenRawPipe(const std::wstring& path) {
+  for (int attempt = 0; attempt < 50; ++attempt) {
+    base::UniqueFileHandle pipe(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                              nullptr, OPEN_EXISTING, 0, nullptr));
+    if (pipe) return pipe;
+    if (::GetLastError() == ERROR_PIPE_BUSY)
+      ::WaitNamedPipeW(path.c_str(), 100);
+    else
+      ::Sleep(20);
+  }
+  return base::UniqueFileHandle();
+}
+
+bool WriteRaw(HANDLE pipe, const std::string& bytes) {
+  DWORD written = 0;
+  return ::WriteFile(pipe, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+         written == bytes.size();
+}
+
+std::string ReadAvailable(HANDLE pipe, DWORD timeout_ms) {
+  std::string out;
+  const DWORD start = ::GetTickCount();
+  while (::GetTickCount() - start < timeout_ms) {
+    DWORD available = 0;
+    if (!::PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr)) break;
+    if (available == 0) {
+      if (!out.empty()) break;
+      ::Sleep(10);
+      continue;
+    }
+    std::string chunk(available, '\0');
+    DWORD read = 0;
+    if (!::ReadFile(pipe, &chunk[0], available, &read, nullptr)) break;
+    out.append(chunk, 0, read);
+  }
+  return out;
+}
+
+std::string I32(uint32_t value) {
+  std::string bytes(4, '\0');
+  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>((value >> (24 - 8 * i)) & 0xFF);
+  return bytes;
+}
+
+std::string I16(uint16_t value) {
+  return std::string{static_cast<char>(value >> 8), static_cast<char>(value & 0xFF)};
+}
+
+std::string Str(const std::string& text) { return I32(static_cast<uint32_t>(text.size())) + text; }
+
+std::string Header(uint8_t type, const std::string& name) {
+  return I32(0x80010000u | type) + Str(name) + I32(0);
+}
+
+}  // namespace traytest
