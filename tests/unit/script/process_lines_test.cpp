@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include "script/fields.h"
+#include "script/process_ops.h"
+#include "test_support.h"
+
+namespace {
+
+using script_test::RunningCopy;
+using script_test::TempFolder;
+
+DWORD ElapsedMs(DWORD start) { return ::GetTickCount() - start; }
+
+TEST(FindAllProcesses, EveryProcessOfTheNameAnyCase) {
+  TempFolder folder;
+  RunningCopy first(folder.path(), L"BwFindMe.exe");
+  ::CreateDirectoryW(folder.Join(L"b").c_str(), nullptr);
+  RunningCopy second(folder.Join(L"b"), L"bwfindme.exe");
+  ASSERT_TRUE(first.started() && second.started());
+  std::vector<DWORD> ids;
+  ASSERT_TRUE(script::FindAllProcesses(L"BWFINDME.EXE", &ids));
+  EXPECT_EQ(ids.size(), 2u);
+  EXPECT_FALSE(script::FindAllProcesses(L" bwfindme.exe", &ids));
+  EXPECT_FALSE(script::FindAllProcesses(folder.Join(L"BwFindMe.exe"), &ids));
+}
+
+TEST(ProcessLines, TerminateEndsEveryProcessOfTheName) {
+  TempFolder folder;
+  RunningCopy first(folder.path(), L"BwTerm.exe");
+  ::CreateDirectoryW(folder.Join(L"b").c_str(), nullptr);
+  RunningCopy second(folder.Join(L"b"), L"BwTerm.exe");
+  ASSERT_TRUE(first.started() && second.started());
+  EXPECT_TRUE(script::RunProcessLine({L"terminate", L"bwterm.EXE"}));
+  EXPECT_TRUE(first.EndsWithin(5000));
+  EXPECT_TRUE(second.EndsWithin(5000));
+}
+
+struct SparedCase {
+  const char* name;
+  script::Fields (*line)(const std::wstring& folder);
+};
+
+TEST(ProcessLines, LinesThatEndNothing) {
+  TempFolder folder;
+  RunningCopy copy(folder.path(), L"BwSpared.exe");
+  ASSERT_TRUE(copy.started());
+  const SparedCase cases[] = {
+      {"one field", [](const std::wstring&) { return script::Fields{L"BwSpared.exe"}; }},
+      {"full path", [](const std::wstring& f) { return script::Fields{L"terminate", f + L"\\BwSpared.exe"}; }},
+      {"leading blank", [](const std::wstring&) { return script::Fields{L"terminate", L" BwSpared.exe"}; }},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(script::RunProcessLine(c.line(folder.path()))) << c.name;
+    EXPECT_FALSE(copy.EndsWithin(300)) << c.name;
+  }
+}
+
+TEST(ProcessLines, AnyFirstFieldEndsTheProcess) {
+  TempFolder folder;
+  RunningCopy copy(folder.path(), L"BwAnyOp.exe");
+  ASSERT_TRUE(copy.started());
+  EXPECT_TRUE(script::RunProcessLine({L"whatever", L"BwAnyOp.exe"}));
+  EXPECT_TRUE(copy.EndsWithin(5000));
+}
+
+TEST(ProcessLines, WaitOnlyAfterEndingAndOnlyWithThreeFields) {
+  TempFolder folder;
+  DWORD start = ::GetTickCount();
+  EXPECT_FALSE(script::RunProcessLine({L"terminate_and_wait", L"BwNotRunning.exe", L"3000"}));
+  EXPECT_LT(ElapsedMs(start), 1000u);
+
+  RunningCopy four(folder.path(), L"BwWaitFour.exe");
+  ASSERT_TRUE(four.started());
+  start = ::GetTickCount();
+  EXPECT_TRUE(script::RunProcessLine({L"terminate_and_wait", L"BwWaitFour.exe", L"3000", L"x"}));
+  EXPECT_LT(ElapsedMs(start), 1500u);
+  EXPECT_TRUE(four.EndsWithin(5000));
+
+  RunningCopy three(folder.path(), L"BwWaitThree.exe");
+  ASSERT_TRUE(three.started());
+  start = ::GetTickCount();
+  EXPECT_TRUE(script::RunProcessLine({L"Terminate_And_Wait", L"BwWaitThree.exe", L"1200"}));
+  EXPECT_GE(ElapsedMs(start), 1150u);
+  EXPECT_TRUE(three.EndsWithin(5000));
+}
+
+}  // namespace

@@ -1,0 +1,67 @@
+// Shared pieces of the script tests: scratch folders, registry reads in a given view,
+// and stand-in programs started under the names the script lines look for.
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/scoped_handle.h"
+
+namespace script_test {
+
+// A fresh folder under the temporary folder, removed with everything in it at the end.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::wstring& path() const { return path_; }
+  std::wstring Join(const std::wstring& name) const { return path_ + L"\\" + name; }
+
+ private:
+  std::wstring path_;
+};
+
+bool WriteText(const std::wstring& path, const std::string& text);
+bool Exists(const std::wstring& path);
+
+std::optional<std::wstring> ReadSz(HKEY root, const std::wstring& key, const std::wstring& name,
+                                   REGSAM view);
+std::optional<DWORD> ReadDword(HKEY root, const std::wstring& key, const std::wstring& name,
+                               REGSAM view);
+bool KeyExists(HKEY root, const std::wstring& key, REGSAM view);
+// Removes a scratch key in both views.
+void DeleteScratchKey(HKEY root, const std::wstring& key);
+
+// The stand-in program built next to the test program.
+std::wstring HelperPath();
+
+// A copy of the stand-in program under `exe_name` in `folder`, started with `arguments`.
+class RunningCopy {
+ public:
+  RunningCopy(const std::wstring& folder, const std::wstring& exe_name,
+              const std::wstring& arguments = L"sleep 60");
+  ~RunningCopy();
+  RunningCopy(const RunningCopy&) = delete;
+  RunningCopy& operator=(const RunningCopy&) = delete;
+  bool started() const { return process_.valid(); }
+  // True when the process ended within `ms`.
+  bool EndsWithin(DWORD ms) const;
+  DWORD id() const { return id_; }
+
+ private:
+  base::UniqueKernelHandle process_;
+  DWORD id_ = 0;
+};
+
+// Lower-cases the whole text, for comparing paths.
+std::wstring ToLowerForTest(std::wstring text);
+
+// The private-prefix suites run only where their CTest entry asks for them.
+bool InPrivatePrefix();
+
+}  // namespace script_test
