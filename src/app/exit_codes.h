@@ -11,6 +11,7 @@ enum ExitCode : int {
   kExitNoStagingFolder = 103,
   kExitAlreadyRunning = 105,
   kExitNotElevated = 106,
+  kExitSelfProtectionRefused = 114,
   kExitNoWorker = 333,
 };
 

@@ -19,8 +19,12 @@
 #include "base/files.h"
 #include "base/scoped_handle.h"
 #include "data/lang_config.h"
+#include "engine/install_preconditions.h"
+#include "engine/install_proc.h"
+#include "engine/self_protection_query.h"
 #include "engine/window_lookup.h"
 #include "system/platform.h"
+#include "system/self_protection_tool.h"
 #include "trayipc/tray_client.h"
 #include "trayipc/tray_session.h"
 
@@ -98,10 +102,27 @@ std::wstring DefaultInstallFolder() {
   return base::JoinPath(program_files, L"Tovren\\Brightwall");
 }
 
+// An upgrade must be accepted by the installed product's self-protection: its driver
+// vouches for this process, or (on XP, or when the driver says no) its tool releases it.
+bool SelfProtectionAllowsUpgrade(const std::wstring& install_dir) {
+  if (!system_info::IsWindowsXp() && engine::IsTrustedBySelfProtection(::GetCurrentProcessId()))
+    return true;
+  return system_info::ReleaseSelfProtection(install_dir);
+}
+
 int RunSilentRoad() {
   data::CLangConfig& config = data::LangConfig();
   if (config.install_dir.empty()) config.SetInstallDir(DefaultInstallFolder(), false);
-  return kExitSuccess;
+  if (config.installed && !SelfProtectionAllowsUpgrade(config.install_dir))
+    return kExitSelfProtectionRefused;
+
+  engine::CInstallProc worker;
+  int status = worker.status;
+  if (status == 0) status = engine::CheckInstallPreconditions(worker.status);
+  if (status == 0 && !worker.RunSilent()) status = worker.status;
+  if (HWND window = worker.window()) ::PostMessageW(window, WM_QUIT, 0, 0);
+  worker.RemoveWorkFolder();
+  return status;
 }
 
 int RunInteractiveRoad() {

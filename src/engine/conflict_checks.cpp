@@ -6,14 +6,13 @@
 
 #include "base/files.h"
 #include "base/registry.h"
-#include "base/scoped_handle.h"
 #include "base/strings.h"
+#include "engine/cleanup_tool.h"
 
 namespace engine {
 namespace {
 
 const wchar_t kUninstallRoot[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\";
-const wchar_t kCleanupMutex[] = L"Local\\VantorCleanupPlusWorking";
 
 enum ConflictKind {
   kNoConflict = 0,
@@ -22,32 +21,12 @@ enum ConflictKind {
   kChineseEditionAndAntivirus = 3,
   kCorvane = 4,
   kInternetSecurity = 5,
+  kBrightwall = 6,
   kVazuvod = 7,
   kBrightwallEssential = 8,
 };
 
-CheckResult ConflictResult(ConflictKind kind) {
-  // Kind 6 has no check behind it; 506 and 507 follow the product history, not the kinds.
-  switch (kind) {
-    case kNoConflict:
-      return {};
-    case kChineseEdition:
-      return {kind, 501, L"ERROR_CNSAFEEXIST"};
-    case kAntivirus:
-      return {kind, 502, L"ERROR_CNSDEXIST"};
-    case kChineseEditionAndAntivirus:
-      return {kind, 503, L"ERROR_CNSAFESDEXIST"};
-    case kCorvane:
-      return {kind, 504, L"ERROR_CNCORVANEEXIST"};
-    case kInternetSecurity:
-      return {kind, 505, L"ERROR_CNINTERNETEXIST"};
-    case kVazuvod:
-      return {kind, 506, L"ERROR_CNTovrenVAZUVOD"};
-    case kBrightwallEssential:
-      return {kind, 507, L"ERROR_CNTovrenBRIGHTWALLESSENTIAL"};
-  }
-  return {};
-}
+CheckResult ConflictResult(ConflictKind kind) { return ConflictResultOfKind(kind); }
 
 std::optional<std::wstring> ReadUninstallValue(const std::wstring& product, const wchar_t* name) {
   base::RegKey key;
@@ -87,6 +66,32 @@ bool NoFileTrusted(const std::wstring&) { return false; }
 
 }  // namespace
 
+CheckResult ConflictResultOfKind(int kind) {
+  // Kind 6 keeps its place in the table though no check finds it; 506 and 507 follow the
+  // product history, not the kinds.
+  switch (kind) {
+    case kNoConflict:
+      return {};
+    case kChineseEdition:
+      return {kind, 501, L"ERROR_CNSAFEEXIST"};
+    case kAntivirus:
+      return {kind, 502, L"ERROR_CNSDEXIST"};
+    case kChineseEditionAndAntivirus:
+      return {kind, 503, L"ERROR_CNSAFESDEXIST"};
+    case kCorvane:
+      return {kind, 504, L"ERROR_CNCORVANEEXIST"};
+    case kInternetSecurity:
+      return {kind, 505, L"ERROR_CNINTERNETEXIST"};
+    case kBrightwall:
+      return {kind, 507, L"ERROR_CNTovrenBRIGHTWALL"};
+    case kVazuvod:
+      return {kind, 506, L"ERROR_CNTovrenVAZUVOD"};
+    case kBrightwallEssential:
+      return {kind, 507, L"ERROR_CNTovrenBRIGHTWALLESSENTIAL"};
+  }
+  return {};
+}
+
 CheckResult FindConflictingProduct(const TrustCheck& is_trusted) {
   if (IsPresent(L"Corvane Antivirus")) return ConflictResult(kCorvane);
   if (IsPresent(L"Corvane Bright")) return ConflictResult(kCorvane);
@@ -109,10 +114,7 @@ CheckResult FindConflictingProduct(const TrustCheck& is_trusted) {
 CheckResult FindConflictingProduct() { return FindConflictingProduct(NoFileTrusted); }
 
 CheckResult BusyCheck() {
-  // A mutex that exists but cannot be opened still means the tool is at work.
-  base::UniqueKernelHandle mutex(::OpenMutexW(MUTEX_ALL_ACCESS, FALSE, kCleanupMutex));
-  const bool running = mutex.valid() || ::GetLastError() != ERROR_FILE_NOT_FOUND;
-  if (!running) return {};
+  if (!IsCleanupToolRunning()) return {};
   return {1, 1001, L"ERROR_RUNNING_DIROZODAV"};
 }
 

@@ -12,6 +12,10 @@ namespace engine {
 // Answers whether a file may be started or loaded.
 using TrustCheck = std::function<bool(const std::wstring& path)>;
 
+// The conflict result of `kind` (0 to 8) with its status code and message key; kind 0
+// for anything else.
+CheckResult ConflictResultOfKind(int kind);
+
 // The first conflicting product found under the 32-bit Uninstall keys (kind 0 when none).
 // Products that count only when their uninstaller is trusted are judged by `is_trusted`.
 CheckResult FindConflictingProduct(const TrustCheck& is_trusted);

@@ -3,7 +3,6 @@
 #include <tlhelp32.h>
 
 #include <cstdio>
-#include <map>
 
 #include "base/scoped_handle.h"
 #include "base/strings.h"
@@ -21,20 +20,36 @@ std::wstring TrimWhite(const std::wstring& text) {
 
 }  // namespace
 
-bool FindProcess(const std::wstring& exe_name, DWORD* process_id, bool /*refresh*/) {
+bool ProcessTable::Find(const std::wstring& exe_name, DWORD* process_id) {
+  std::lock_guard<std::mutex> hold(lock_);
   base::UniqueFileHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-  if (!snapshot) return false;
-  std::map<std::wstring, DWORD> table;
-  PROCESSENTRY32W entry{};
-  entry.dwSize = sizeof(entry);
-  for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more;
-       more = ::Process32NextW(snapshot.get(), &entry)) {
-    table[base::ToLower(TrimWhite(entry.szExeFile))] = entry.th32ProcessID;
+  if (snapshot) {
+    ids_.clear();
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more;
+         more = ::Process32NextW(snapshot.get(), &entry)) {
+      ids_[base::ToLower(TrimWhite(entry.szExeFile))] = entry.th32ProcessID;
+    }
   }
-  auto found = table.find(base::ToLower(exe_name));
-  if (found == table.end()) return false;
-  *process_id = found->second;
+  auto found = ids_.find(base::ToLower(exe_name));
+  if (found == ids_.end()) return false;
+  if (process_id) *process_id = found->second;
   return true;
+}
+
+ProcessTable& WorkerProcessTable() {
+  static ProcessTable table;
+  return table;
+}
+
+ProcessTable& ScriptProcessTable() {
+  static ProcessTable table;
+  return table;
+}
+
+bool FindProcess(const std::wstring& exe_name, DWORD* process_id, bool /*refresh*/) {
+  return ScriptProcessTable().Find(exe_name, process_id);
 }
 
 bool KillProcess(DWORD process_id) {
@@ -53,6 +68,7 @@ void StopAndDeleteService(const std::wstring& service_name, bool stop_first,
   SERVICE_STATUS status{};
   if (stop_first && ::ControlService(service.get(), SERVICE_CONTROL_STOP, &status)) {
     std::printf("Stopping %ls.\n", service_name.c_str());
+    std::fflush(stdout);
     ::Sleep(1000);
     // A service that never leaves stop-pending must not hold the installation: after
     // the bound it is deleted anyway and goes when it finally stops.

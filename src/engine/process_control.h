@@ -3,13 +3,34 @@
 
 #include <windows.h>
 
+#include <map>
+#include <mutex>
 #include <string>
 
 namespace engine {
 
-// The id of a running process with that executable file name (any letter case; the last
-// one in snapshot order when several share it). Every call takes a fresh snapshot; the
-// refresh flag is kept for callers that pass it.
+// Running processes by lower-cased, trimmed executable name. Every look-up rebuilds the
+// table from a fresh snapshot under the table's own lock, because the worker's look-ups
+// may overlap with a service stop that outlived its caller's wait.
+class ProcessTable {
+ public:
+  // The id of a process with that executable name (any letter case; the last one in
+  // snapshot order when several share it). When no snapshot can be taken the previous
+  // table answers. `process_id` may be null.
+  bool Find(const std::wstring& exe_name, DWORD* process_id);
+
+ private:
+  std::mutex lock_;
+  std::map<std::wstring, DWORD> ids_;
+};
+
+// The table of the install worker's look-ups and of the old-service stop.
+ProcessTable& WorkerProcessTable();
+// The table of the close routine and of the install script.
+ProcessTable& ScriptProcessTable();
+
+// A look-up in the script's table. The refresh flag is kept for callers that pass it:
+// every look-up takes a fresh snapshot.
 bool FindProcess(const std::wstring& exe_name, DWORD* process_id, bool refresh = true);
 
 // TerminateProcess with exit code 0; false when the process cannot be opened or ended.

@@ -36,15 +36,16 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ParseCase{L"/S:C:\\X", {{L"s", L"C:\\X"}}, {L"S"}},
         ParseCase{L"x /s:\"C:\\My Folder\"", {{L"s", L"C:\\My Folder"}}, {}},
-        // A backslash before the closing quote leaves a quote in the value; it is trimmed.
-        ParseCase{L"x /s:\"C:\\My Folder\\\"", {{L"s", L"C:\\My Folder\\"}}, {}},
+        // A backslash before the closing quote escapes it: the splitting leaves the quote
+        // at the end of the value, and the parser trims it.
+        ParseCase{L"x /s:\"C:\\My Folder\\\"", {{L"s", L"C:\\My Folder"}}, {}},
         ParseCase{L"/s", {{L"s", L""}}, {}},
         ParseCase{L"x -s s /show", {{L"show", L""}}, {L"s", L"-s"}},
         ParseCase{L"x /c:AA /c:BB", {{L"c", L"BB"}}, {}},
         ParseCase{L"/s:D:\\Apps /pmode:254 /regmode:Custom", {{L"s", L"D:\\Apps"}, {L"pmode", L"254"},
                                                              {L"regmode", L"Custom"}}, {}},
         ParseCase{L"x /post:wait:later", {{L"post", L"wait:later"}}, {}},
-        ParseCase{L"x /:value", {{L"", L"value"}}, {L""}},
+        ParseCase{L"x /:value", {}, {L""}},  // stored, but an empty name is never found
         ParseCase{L"x /POST:WAIT", {{L"post", L"WAIT"}}, {}}));
 
 TEST(ParseOptions, EmptyCommandLineParsesWithoutOptions) {

@@ -1,0 +1,65 @@
+#include "engine/close_product.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include "engine/process_control.h"
+#include "engine/window_lookup.h"
+#include "trayipc/tray_requests.h"
+
+namespace engine {
+namespace {
+
+struct CloseRequest {
+  const wchar_t* window_class;
+  LPARAM lparam;
+};
+
+// The downloader tells a close request from the installer by lParam 1.
+const CloseRequest kCloseRequests[] = {
+    {L"VantorFEEDCLASSClass", 0},
+    {L"VantorGlobewardClass", 0},
+    {L"VantorLiveUpdateDownloader", 1},
+    {L"VantorGlobewardDirozOdav", 0},
+};
+
+constexpr UINT kMonitorIconId = 5769;
+// The record size that includes the item GUID, which every supported Windows accepts.
+constexpr DWORD kNotifyRecordBytes = 952;
+static_assert(sizeof(NOTIFYICONDATAW) >= kNotifyRecordBytes, "notify record too small");
+
+// Ends the process of that name when it runs; true when it was ended.
+bool EndIfRunning(const wchar_t* exe_name) {
+  DWORD id = 0;
+  if (!ScriptProcessTable().Find(exe_name, &id)) return false;
+  return KillProcess(id);
+}
+
+// An ended monitor cannot take its icon away itself; without this it lingers until the
+// mouse passes over it.
+void DeleteMonitorIcon() {
+  HWND monitor = FindWindowByClass(trayipc::kMonitorWindowClass, nullptr);
+  if (!monitor) return;
+  NOTIFYICONDATAW record{};
+  record.cbSize = kNotifyRecordBytes;
+  record.hWnd = monitor;
+  record.uID = kMonitorIconId;
+  ::Shell_NotifyIconW(NIM_DELETE, &record);
+}
+
+}  // namespace
+
+void CloseRunningProduct() {
+  trayipc::AskTrayToCloseWindows();
+  EndIfRunning(L"PatchUp.exe");
+  for (const CloseRequest& request : kCloseRequests)
+    PostToWindowClass(request.window_class, WM_CLOSE, 0, request.lparam);
+  ::Sleep(1000);
+
+  bool ended = EndIfRunning(L"NvSafeMain.exe");
+  DeleteMonitorIcon();
+  ended = EndIfRunning(L"NvSafeTray.exe") || ended;
+  if (ended) ::Sleep(2000);
+}
+
+}  // namespace engine

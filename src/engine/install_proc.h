@@ -1,0 +1,77 @@
+// The install worker: owns the work folder, unpacks the payload into it and runs the
+// fixed installation sequence. It reports progress only by posted messages and leaves
+// its outcome in `status`.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "base/scoped_handle.h"
+#include "data/extract_callback.h"
+#include "engine/worker_thread.h"
+#include "ui/screens/silent_notice.h"
+
+namespace engine {
+
+// Status codes of the worker (0 is success); the start checks add theirs.
+enum WorkerStatus : int {
+  kStatusOk = 0,
+  kStatusNoWorkFolder = 101,
+  kStatusPayloadFileMissing = 110,
+};
+
+// The control id of the progress notification posted to the notify window.
+constexpr WORD kProgressCommand = 0xFFFF;
+// The command the main window posts to start the installation (lParam: the folder).
+constexpr WORD kStartInstallCommand = 1;
+
+class CInstallProc : public CSomWorkerThread<CInstallProc>, public data::IExtractCallback {
+ public:
+  CInstallProc();
+  ~CInstallProc() override;
+
+  // Interactive road: the folder is handed to the worker thread, which installs there
+  // and posts progress to `notify_window`. Called once per run.
+  bool StartInstall(HWND notify_window, const std::wstring& folder);
+  // Silent road: unpacks and installs on a thread of its own while this thread pumps
+  // the hidden notice window. True when `status` is 0.
+  bool RunSilent();
+  // Deletes the work folder, scheduling what is still in use for the next boot.
+  void RemoveWorkFolder();
+
+  bool ProcessWindowMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
+                            LRESULT* result) override;
+
+  // IExtractCallback
+  void OnExtractBegin(const std::wstring& archive_path, const std::wstring& output_folder) override;
+  int OnExtractItem(uint32_t index, uint32_t count, const std::wstring& path, bool is_folder,
+                    const FILETIME* modified) override;
+  void OnItemExtracted(uint32_t index, uint32_t count, const std::wstring& path,
+                       bool is_folder) override;
+  void OnExtractEnd(bool success) override;
+
+  int status = kStatusOk;
+  std::wstring work_dir;     // with a trailing backslash
+  std::wstring install_dir;
+  std::vector<std::wstring> files;  // relative paths of the unpacked files, archive order
+
+ private:
+  void ChooseWorkFolder();
+  void UnpackPayload();
+  bool RunSequence();
+  void Progress(int position);
+  void OnInstallSucceeded();
+  static unsigned __stdcall SilentThread(void* self);
+
+  HWND notify_window_ = nullptr;
+  bool library_loaded_ = false;
+  base::UniqueKernelHandle window_ready_;
+  ui::CSilentMsgHanlder notice_;
+};
+
+// The one global worker of the interactive road, created with its thread on first use.
+CInstallProc* GetInstallProc();
+
+}  // namespace engine

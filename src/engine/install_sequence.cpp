@@ -1,0 +1,114 @@
+// The installation sequence of the worker, in its fixed order. Step results are not
+// checked: only `status` decides the outcome, and nothing is rolled back.
+#include <shlobj.h>
+
+#include "app/run_flags.h"
+#include "base/files.h"
+#include "base/scoped_handle.h"
+#include "data/lang_config.h"
+#include "engine/close_product.h"
+#include "engine/context_menu.h"
+#include "engine/deploy_file.h"
+#include "engine/install_proc.h"
+#include "engine/pending_renames.h"
+#include "engine/process_control.h"
+#include "engine/product_config.h"
+#include "engine/product_settings.h"
+#include "engine/shortcuts.h"
+#include "engine/update_manifest.h"
+#include "engine/upgrade_files.h"
+#include "script/shell.h"
+#include "system/file_version.h"
+#include "trayipc/tray_requests.h"
+
+namespace engine {
+namespace {
+
+constexpr wchar_t kActiveDefenseProcess[] = L"NvActiveDefense.exe";
+constexpr wchar_t kActiveDefenseMutex[] = L"Global\\3BE39BB5-CAC7-388b-1E0D-8C714DF3D776__";
+
+// Waits up to about 30 s for the active-defense service to hold its presence mutex.
+void WaitForActiveDefenseService() {
+  for (int attempt = 0; attempt < 30; ++attempt) {
+    base::UniqueKernelHandle mutex(::OpenMutexW(MUTANT_QUERY_STATE, FALSE, kActiveDefenseMutex));
+    if (mutex) return;
+    DWORD error = ::GetLastError();
+    if (error == ERROR_ALREADY_EXISTS || error == ERROR_ACCESS_DENIED) return;
+    ::Sleep(1000);
+  }
+}
+
+}  // namespace
+
+void CInstallProc::OnInstallSucceeded() {
+  // The component's own last step; its library stays loaded as it may keep working.
+  const std::wstring hook = base::JoinPath(install_dir, L"safemon\\DavEdevu.dll");
+  if (base::IsFile(hook)) {
+    if (HMODULE module = ::LoadLibraryW(hook.c_str())) {
+      using InstallFn = void(WINAPI*)();
+      if (auto install = reinterpret_cast<InstallFn>(
+              reinterpret_cast<void*>(::GetProcAddress(module, "Install"))))
+        install();
+    }
+  }
+  if (app::Flags().show) WaitForActiveDefenseService();
+}
+
+bool CInstallProc::RunSequence() {
+  data::CLangConfig& config = data::LangConfig();
+
+  WriteProductConfig();
+
+  script::CShell shell(install_dir);
+  shell.close_running_product = [] { CloseRunningProduct(); };
+  shell.stop_tray_service = [] { trayipc::StopTrayService(); };
+  shell.RunScript(L"FILE", 503);
+
+  if (config.installed) ClearPendingRenames(install_dir);
+
+  const std::wstring unpacked = work_dir + L"temp_files";
+  const size_t count = files.size();
+  for (size_t i = 0; i < count; ++i) {
+    const std::wstring source = base::JoinPath(unpacked, files[i]);
+    if (!base::PathExists(source)) status = kStatusPayloadFileMissing;
+    DeployFile(source, base::JoinPath(install_dir, files[i]));
+    if (notify_window_) Progress(static_cast<int>(i * 70 / count));
+  }
+  CopyUpgradeTool(work_dir);
+  Progress(70);
+
+  if (status == kStatusOk) {
+    RegisterProductSettings();
+    CopyMonitorConfig(install_dir, config.current);
+    Progress(72);
+
+    config.RewriteThemeFonts();
+    for (int position : {74, 76, 78, 80, 82, 84}) Progress(position);
+
+    RegisterShortcutsAndUninstall(
+        system_info::FormatFileVersion(base::JoinPath(install_dir, L"NvVer.dll")));
+    Progress(86);
+    RegisterContextMenu();
+    Progress(88);
+    ::SHChangeNotify(SHCNE_ASSOCCHANGED, 0, nullptr, nullptr);
+    WriteUpdateManifest(install_dir);
+    Progress(90);
+    Progress(95);
+
+    ::Sleep(1000);
+    int position = 95;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      DWORD id = 0;
+      if (FindProcess(kActiveDefenseProcess, &id)) break;
+      Progress(++position);
+      ::Sleep(1000);
+    }
+  }
+
+  shell.RunFirewall(L"FILE", 503);
+  if (status == kStatusOk) OnInstallSucceeded();
+  if (notify_window_) Progress(100);
+  return status == kStatusOk;
+}
+
+}  // namespace engine

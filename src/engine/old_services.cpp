@@ -1,0 +1,40 @@
+#include "engine/old_services.h"
+
+#include <windows.h>
+
+#include "data/lang_config.h"
+#include "engine/process_control.h"
+#include "trayipc/tray_requests.h"
+
+namespace engine {
+namespace {
+
+const wchar_t kActiveDefenseExe[] = L"NvActiveDefense.exe";
+
+bool IsRunning(const wchar_t* exe_name) { return WorkerProcessTable().Find(exe_name, nullptr); }
+
+// Polls once a second while the program runs, at most `polls` times.
+void WaitWhileRunning(const wchar_t* exe_name, int polls) {
+  for (int poll = 0; poll < polls && IsRunning(exe_name); ++poll) ::Sleep(1000);
+}
+
+}  // namespace
+
+void StopOldServices(bool product_installed) {
+  StopAndDeleteService(L"NvService", true);
+  DWORD id = 0;
+  if (WorkerProcessTable().Find(L"NvService.exe", &id)) KillProcess(id);
+
+  if (product_installed) {
+    // The tray stops the service the proper way; ending it comes only after.
+    trayipc::StopTrayService();
+    WaitWhileRunning(kActiveDefenseExe, 6);
+  }
+  if (!WorkerProcessTable().Find(kActiveDefenseExe, &id)) return;
+  KillProcess(id);
+  WaitWhileRunning(kActiveDefenseExe, 5);
+}
+
+void StopOldServices() { StopOldServices(data::LangConfig().installed); }
+
+}  // namespace engine

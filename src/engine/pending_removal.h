@@ -1,0 +1,12 @@
+// Uninstallations of the maker's other products that wait for Windows to restart.
+#pragma once
+
+#include "engine/check_result.h"
+
+namespace engine {
+
+// The first RunOnce value such an uninstaller leaves behind, as a conflict result:
+// "sdel" (505), "Tovrensafeuninst" (501), "DeleteTovrensd" (502); kind 0 when none.
+CheckResult FindPendingRemoval();
+
+}  // namespace engine

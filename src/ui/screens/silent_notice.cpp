@@ -1,0 +1,55 @@
+#include "ui/screens/silent_notice.h"
+
+namespace ui {
+namespace {
+
+constexpr wchar_t kWindowClass[] = L"BrightwallSilentNotice";
+constexpr UINT_PTR kEndTimer = 1;
+constexpr UINT kEndDelayMs = 5000;
+
+}  // namespace
+
+CSilentMsgHanlder::~CSilentMsgHanlder() {
+  if (window_) ::DestroyWindow(window_);
+}
+
+bool CSilentMsgHanlder::Create() {
+  WNDCLASSEXW wc{sizeof(wc)};
+  wc.lpfnWndProc = &CSilentMsgHanlder::WindowProc;
+  wc.hInstance = ::GetModuleHandleW(nullptr);
+  wc.lpszClassName = kWindowClass;
+  ::RegisterClassExW(&wc);
+  window_ = ::CreateWindowExW(WS_EX_TOOLWINDOW, kWindowClass, L"", WS_POPUP, 0, 0, 0, 0, nullptr,
+                              nullptr, ::GetModuleHandleW(nullptr), nullptr);
+  return window_ != nullptr;
+}
+
+void CSilentMsgHanlder::RunLoop() {
+  MSG msg;
+  for (;;) {
+    BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
+    if (got == 0) break;
+    if (got == -1) continue;
+    ::TranslateMessage(&msg);
+    ::DispatchMessageW(&msg);
+  }
+}
+
+LRESULT CALLBACK CSilentMsgHanlder::WindowProc(HWND window, UINT message, WPARAM wparam,
+                                               LPARAM lparam) {
+  switch (message) {
+    case kSilentInstallDone:
+      ::SetTimer(window, kEndTimer, kEndDelayMs, nullptr);
+      return 0;
+    case WM_TIMER:
+      if (wparam == kEndTimer) {
+        ::KillTimer(window, kEndTimer);
+        ::PostQuitMessage(0);
+        return 0;
+      }
+      break;
+  }
+  return ::DefWindowProcW(window, message, wparam, lparam);
+}
+
+}  // namespace ui
