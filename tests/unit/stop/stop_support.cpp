@@ -1,0 +1,152 @@
+#include "stop_support.h"
+
+#include <tlhelp32.h>
+
+#include "base/files.h"
+#include "base/strings.h"
+#include "support/scratch_folder.h"
+
+namespace stop_test {
+namespace {
+
+std::wstring HelperPath() {
+  return base::JoinPath(base::FolderOf(base::ModulePath()), L"stop_helper.exe");
+}
+
+}  // namespace
+
+CopyFolder::CopyFolder() {
+  wchar_t temp[MAX_PATH];
+  ::GetTempPathW(MAX_PATH, temp);
+  static unsigned counter = 0;
+  path_ = std::wstring(temp) + L"bw_stop_" + std::to_wstring(::GetCurrentProcessId()) + L"_" +
+          std::to_wstring(++counter);
+  ::CreateDirectoryW(path_.c_str(), nullptr);
+}
+
+CopyFolder::~CopyFolder() {
+  // The copies may still be running for a moment after their test ended them.
+  for (int attempt = 0; attempt < 20 && base::PathExists(path_); ++attempt) {
+    testing_support::RemoveTree(path_);
+    if (base::PathExists(path_)) ::Sleep(100);
+  }
+}
+
+std::wstring CopyFolder::Copy(const std::wstring& exe_name) const {
+  std::wstring path = base::JoinPath(path_, exe_name);
+  ::CopyFileW(HelperPath().c_str(), path.c_str(), FALSE);
+  return path;
+}
+
+Program::Program(const CopyFolder& folder, const std::wstring& exe_name,
+                 const std::wstring& arguments) {
+  std::wstring command = L"\"" + folder.Copy(exe_name) + L"\" " + arguments;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION info{};
+  if (!::CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &info))
+    return;
+  ::CloseHandle(info.hThread);
+  process_.reset(info.hProcess);
+  id_ = info.dwProcessId;
+}
+
+Program::~Program() {
+  if (!process_) return;
+  ::TerminateProcess(process_.get(), 9);
+  ::WaitForSingleObject(process_.get(), 5000);
+}
+
+DWORD Program::ExitCodeWithin(DWORD ms) const {
+  if (!process_ || ::WaitForSingleObject(process_.get(), ms) != WAIT_OBJECT_0) return STILL_ACTIVE;
+  DWORD code = STILL_ACTIVE;
+  ::GetExitCodeProcess(process_.get(), &code);
+  return code;
+}
+
+Service::Service(const CopyFolder& folder, const std::wstring& name, const std::wstring& exe_name,
+                 const wchar_t* mode)
+    : name_(name) {
+  manager_.reset(::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
+  std::wstring command = L"\"" + folder.Copy(exe_name) + L"\" " + mode + L" " + name;
+  base::UniqueServiceHandle service(::CreateServiceW(
+      manager_.get(), name.c_str(), name.c_str(), SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS,
+      SERVICE_DEMAND_START, SERVICE_ERROR_IGNORE, command.c_str(), nullptr, nullptr, nullptr,
+      nullptr, nullptr));
+}
+
+Service::~Service() {
+  base::UniqueServiceHandle service(::OpenServiceW(manager_.get(), name_.c_str(), SERVICE_ALL_ACCESS));
+  if (!service) return;
+  DWORD id = ProcessId();
+  SERVICE_STATUS status{};
+  ::ControlService(service.get(), SERVICE_CONTROL_STOP, &status);
+  ::DeleteService(service.get());
+  if (id == 0) return;
+  base::UniqueKernelHandle process(::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id));
+  if (!process) return;
+  ::TerminateProcess(process.get(), 9);
+  ::WaitForSingleObject(process.get(), 5000);
+}
+
+bool Service::StartAndWait() {
+  base::UniqueServiceHandle service(::OpenServiceW(manager_.get(), name_.c_str(), SERVICE_ALL_ACCESS));
+  if (!service || !::StartServiceW(service.get(), 0, nullptr)) return false;
+  for (int i = 0; i < 50; ++i) {
+    SERVICE_STATUS status{};
+    if (::QueryServiceStatus(service.get(), &status) && status.dwCurrentState == SERVICE_RUNNING)
+      return true;
+    ::Sleep(100);
+  }
+  return false;
+}
+
+DWORD Service::ProcessId() const {
+  base::UniqueServiceHandle service(::OpenServiceW(manager_.get(), name_.c_str(), SERVICE_QUERY_STATUS));
+  if (!service) return 0;
+  SERVICE_STATUS_PROCESS status{};
+  DWORD needed = 0;
+  if (!::QueryServiceStatusEx(service.get(), SC_STATUS_PROCESS_INFO, reinterpret_cast<BYTE*>(&status),
+                              sizeof(status), &needed))
+    return 0;
+  return status.dwProcessId;
+}
+
+bool Service::Exists() const {
+  base::UniqueServiceHandle service(::OpenServiceW(manager_.get(), name_.c_str(), SERVICE_QUERY_STATUS));
+  return service.valid();
+}
+
+bool WaitForWindow(const wchar_t* class_name, DWORD ms) {
+  for (DWORD waited = 0; waited < ms; waited += 50) {
+    if (::FindWindowW(class_name, nullptr)) return true;
+    ::Sleep(50);
+  }
+  return false;
+}
+
+bool HasEnded(DWORD process_id) {
+  base::UniqueKernelHandle process(::OpenProcess(SYNCHRONIZE, FALSE, process_id));
+  return !process || ::WaitForSingleObject(process.get(), 0) == WAIT_OBJECT_0;
+}
+
+std::vector<DWORD> IdsInSnapshot(const std::wstring& exe_name) {
+  std::vector<DWORD> ids;
+  base::UniqueFileHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot) return ids;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof(entry);
+  for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more;
+       more = ::Process32NextW(snapshot.get(), &entry)) {
+    if (base::EqualsNoCase(entry.szExeFile, exe_name)) ids.push_back(entry.th32ProcessID);
+  }
+  return ids;
+}
+
+bool InPrivatePrefix() {
+  wchar_t value[8];
+  return ::GetEnvironmentVariableW(L"BW_STOP_PRIVATE_PREFIX", value, 8) > 0;
+}
+
+}  // namespace stop_test

@@ -1,0 +1,73 @@
+// Shared pieces of the stop tests: the stand-in program started under the product's
+// names, real services around it, and the prefix the window and service suites need.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "base/scoped_handle.h"
+
+namespace stop_test {
+
+// A fresh folder for the named copies of the stand-in, removed at the end.
+class CopyFolder {
+ public:
+  CopyFolder();
+  ~CopyFolder();
+  CopyFolder(const CopyFolder&) = delete;
+  CopyFolder& operator=(const CopyFolder&) = delete;
+  // A copy of the stand-in program named `exe_name` in this folder.
+  std::wstring Copy(const std::wstring& exe_name) const;
+
+ private:
+  std::wstring path_;
+};
+
+// The stand-in started as `exe_name` with `arguments`; ended when the test is done.
+class Program {
+ public:
+  Program(const CopyFolder& folder, const std::wstring& exe_name, const std::wstring& arguments);
+  ~Program();
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+  bool started() const { return process_.valid(); }
+  DWORD id() const { return id_; }
+  // The exit code when the program ended within `ms`, else STILL_ACTIVE.
+  DWORD ExitCodeWithin(DWORD ms) const;
+
+ private:
+  base::UniqueKernelHandle process_;
+  DWORD id_ = 0;
+};
+
+// A service that runs the stand-in as `exe_name`; removed at the end.
+class Service {
+ public:
+  Service(const CopyFolder& folder, const std::wstring& name, const std::wstring& exe_name,
+          const wchar_t* mode = L"service");
+  ~Service();
+  Service(const Service&) = delete;
+  Service& operator=(const Service&) = delete;
+  bool StartAndWait();
+  // The process the service runs in, 0 when unknown.
+  DWORD ProcessId() const;
+  // Whether the service manager still opens the service.
+  bool Exists() const;
+
+ private:
+  std::wstring name_;
+  base::UniqueServiceHandle manager_;
+};
+
+// Waits up to `ms` for a top-level window of the class.
+bool WaitForWindow(const wchar_t* class_name, DWORD ms);
+// Whether the process has ended (or never was).
+bool HasEnded(DWORD process_id);
+// The ids of processes named `exe_name` (any case), in snapshot order.
+std::vector<DWORD> IdsInSnapshot(const std::wstring& exe_name);
+// Window and service suites need a display and a prefix of their own.
+bool InPrivatePrefix();
+
+}  // namespace stop_test
