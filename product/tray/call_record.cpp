@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include "base/files.h"
 #include "base/scoped_handle.h"
 
 namespace tray {
@@ -10,6 +9,7 @@ namespace tray {
 CallRecord::CallRecord(std::wstring path) : path_(std::move(path)) {}
 
 void CallRecord::Write(const std::string& line) {
+  if (path_.empty()) return;
   std::lock_guard<std::mutex> lock(mutex_);
   base::UniqueFileHandle file(::CreateFileW(path_.c_str(), FILE_APPEND_DATA,
                                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -23,8 +23,9 @@ void CallRecord::Write(const std::string& line) {
 std::wstring DefaultRecordPath() {
   wchar_t value[MAX_PATH] = {};
   DWORD length = ::GetEnvironmentVariableW(L"BW_TRAY_RECORD", value, MAX_PATH);
+  // Only a test asks for the record; the product's own folder is never written to.
   if (length > 0 && length < MAX_PATH) return value;
-  return base::JoinPath(base::FolderOf(base::ModulePath()), L"tray_calls.txt");
+  return {};
 }
 
 }  // namespace tray

@@ -12,6 +12,8 @@
 #include <memory>
 #include <new>
 
+#include <thrift/TOutput.h>
+
 #include "NvTrayClient.h"
 #include "base/scoped_handle.h"
 #include "trayipc/callback_handler.h"
@@ -64,8 +66,17 @@ unsigned __stdcall ServeCallbacks(void* parameter) {
 
 }  // namespace
 
+namespace {
+
+// The library's own diagnostics (a missing tray, a refused pipe) are expected events here
+// and go nowhere: the installer keeps no log.
+void DiscardLibraryOutput(const char*) {}
+
+}  // namespace
+
 int TraySession::Prepare() {
   if (g_prepared) return 1;
+  apache::thrift::GlobalOutput.setOutputFunction(&DiscardLibraryOutput);
   Session* session = new (std::nothrow) Session;
   if (!session) return -1;
   try {
