@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include "data/last_error.h"
+
 namespace data {
 
 // No single read or write asks the system for more than this.
@@ -24,6 +26,19 @@ inline bool SeekOriginToMethod(UINT32 origin, DWORD* method) noexcept {
     default:
       return false;
   }
+}
+
+// The handler's seek on an open file (null: closed), with its result codes.
+inline HRESULT SeekFile(HANDLE file, INT64 offset, UINT32 origin, UINT64* new_position) noexcept {
+  DWORD method = 0;
+  if (!SeekOriginToMethod(origin, &method)) return STG_E_INVALIDFUNCTION;
+  if (!file) return E_FAIL;
+  LARGE_INTEGER distance;
+  distance.QuadPart = offset;
+  LARGE_INTEGER position{};
+  if (!::SetFilePointerEx(file, distance, &position, method)) return HResultFromLastError();
+  if (new_position) *new_position = static_cast<UINT64>(position.QuadPart);
+  return S_OK;
 }
 
 }  // namespace data

@@ -46,15 +46,7 @@ HRESULT CInFileStream::Read(void* data, UINT32 size, UINT32* processed) noexcept
 }
 
 HRESULT CInFileStream::Seek(INT64 offset, UINT32 origin, UINT64* new_position) noexcept {
-  DWORD method = 0;
-  if (!SeekOriginToMethod(origin, &method)) return STG_E_INVALIDFUNCTION;
-  if (!file_) return E_FAIL;
-  LARGE_INTEGER distance;
-  distance.QuadPart = offset;
-  LARGE_INTEGER position{};
-  if (!::SetFilePointerEx(file_.get(), distance, &position, method)) return HResultFromLastError();
-  if (new_position) *new_position = static_cast<UINT64>(position.QuadPart);
-  return S_OK;
+  return SeekFile(file_.get(), offset, origin, new_position);
 }
 
 HRESULT CInFileStream::GetSize(UINT64* size) noexcept {

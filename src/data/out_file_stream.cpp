@@ -55,15 +55,7 @@ HRESULT COutFileStream::Write(const void* data, UINT32 size, UINT32* processed) 
 }
 
 HRESULT COutFileStream::Seek(INT64 offset, UINT32 origin, UINT64* new_position) noexcept {
-  DWORD method = 0;
-  if (!SeekOriginToMethod(origin, &method)) return STG_E_INVALIDFUNCTION;
-  if (!file_) return E_FAIL;
-  LARGE_INTEGER distance;
-  distance.QuadPart = offset;
-  LARGE_INTEGER position{};
-  if (!::SetFilePointerEx(file_.get(), distance, &position, method)) return HResultFromLastError();
-  if (new_position) *new_position = static_cast<UINT64>(position.QuadPart);
-  return S_OK;
+  return SeekFile(file_.get(), offset, origin, new_position);
 }
 
 HRESULT COutFileStream::SetSize(UINT64 new_size) noexcept {

@@ -7,12 +7,12 @@
 #include "base/scoped_handle.h"
 #include "base/strings.h"
 #include "deploy/pending_list.h"
-#include "deploy/scratch.h"
+#include "support/file_scratch.h"
 
 namespace {
 
-using deploy_test::ReadText;
-using deploy_test::WriteText;
+using file_test::ReadText;
+using file_test::WriteText;
 
 enum class Busy { kIdle, kLoaded, kHeld };
 enum class Initial { kMissing, kOld, kNew, kModule };
@@ -71,7 +71,7 @@ class DeployFileTest : public testing::TestWithParam<DeployCase> {
   void TearDown() override { SetUp(); }
 
   deploy_test::PendingListGuard guard_;
-  deploy_test::ScratchFolder folder_;
+  file_test::ScratchFolder folder_;
 };
 
 std::wstring NtPath(const std::wstring& path) { return L"\\??\\" + path; }
@@ -164,7 +164,7 @@ TEST_P(DeployFileTest, Deploys) {
   }
   // Nothing but the target and scheduled names may be left in the folder.
   size_t expected_files = (base::PathExists(target) ? 1 : 0) + added.size();
-  EXPECT_EQ(deploy_test::ListFiles(target_folder, L"*.*").size() - 2, expected_files);
+  EXPECT_EQ(file_test::ListFiles(target_folder, L"*.*").size() - 2, expected_files);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DeployFileTest, testing::ValuesIn(kCases),

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "base/files.h"
-#include "deploy/scratch.h"
+#include "support/file_scratch.h"
 
 namespace {
 
@@ -37,9 +37,9 @@ class FilesEqualTest : public testing::TestWithParam<EqualCase> {};
 
 TEST_P(FilesEqualTest, Compares) {
   const EqualCase& c = GetParam();
-  deploy_test::ScratchFolder folder;
-  deploy_test::WriteText(folder / L"a", c.a);
-  if (c.b_present) deploy_test::WriteText(folder / L"b", c.b);
+  file_test::ScratchFolder folder;
+  file_test::WriteText(folder / L"a", c.a);
+  if (c.b_present) file_test::WriteText(folder / L"b", c.b);
   EXPECT_EQ(engine::FilesEqual(folder / L"a", folder / L"b"), c.equal);
   EXPECT_EQ(engine::FilesEqual(folder / L"b", folder / L"a"), c.equal);
 }

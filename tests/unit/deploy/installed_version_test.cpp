@@ -6,13 +6,13 @@
 
 #include "base/files.h"
 #include "base/strings.h"
-#include "deploy/scratch.h"
+#include "support/file_scratch.h"
 
 namespace {
 
 // Modules built beside the test program with these file versions.
 std::wstring VersionModule(const wchar_t* version) {
-  return base::JoinPath(deploy_test::TestProgramFolder(), std::wstring(L"nvver_") + version + L".dll");
+  return base::JoinPath(file_test::TestProgramFolder(), std::wstring(L"nvver_") + version + L".dll");
 }
 
 struct VersionCase {
@@ -27,7 +27,7 @@ TEST(CompareInstalledVersion, ComparesNvVerWithTheInstallersVersion) {
       {L"3.1.0.0", -1},   {L"10.0.0.0", -1},  {nullptr, 1},
   };
   for (const VersionCase& c : cases) {
-    deploy_test::ScratchFolder installed;
+    file_test::ScratchFolder installed;
     if (c.installed) {
       ASSERT_TRUE(::CopyFileW(VersionModule(c.installed).c_str(), (installed / L"NvVer.dll").c_str(),
                               FALSE));
@@ -42,7 +42,7 @@ TEST(CompareInstalledVersion, ComparesNvVerWithTheInstallersVersion) {
 }
 
 TEST(CompareInstalledVersion, UnreadableVersionsCountAsOlder) {
-  deploy_test::ScratchFolder installed;
+  file_test::ScratchFolder installed;
   ASSERT_TRUE(::CopyFileW(VersionModule(L"3.0.2.1025").c_str(), (installed / L"NvVer.dll").c_str(),
                           FALSE));
   // The test program itself carries no version resource.

@@ -7,7 +7,7 @@
 #include "base/scoped_handle.h"
 #include "base/strings.h"
 #include "deploy/pending_list.h"
-#include "deploy/scratch.h"
+#include "support/file_scratch.h"
 
 namespace {
 
@@ -86,17 +86,17 @@ TEST(PendingRenames, OnlyStagedFilesInsideTheInstallFolderAreStale) {
 
 TEST(ClearPendingRenames, DropsStaleEntriesDeletesTheirFilesAndTheUpdateFolder) {
   deploy_test::PendingListGuard guard;
-  deploy_test::ScratchFolder folder;
+  file_test::ScratchFolder folder;
   const std::wstring dir = folder / L"Brightwall";
   ::CreateDirectoryW(dir.c_str(), nullptr);
   ::CreateDirectoryW((dir + L"\\update").c_str(), nullptr);
   ::CreateDirectoryW((dir + L"\\update\\deep").c_str(), nullptr);
-  deploy_test::WriteText(dir + L"\\update\\deep\\patch.bin", "p");
-  deploy_test::WriteText(dir + L"\\x.tmp", "stale");
-  deploy_test::WriteText(dir + L"\\keep.dll", "keep");
+  file_test::WriteText(dir + L"\\update\\deep\\patch.bin", "p");
+  file_test::WriteText(dir + L"\\x.tmp", "stale");
+  file_test::WriteText(dir + L"\\keep.dll", "keep");
   const std::wstring sibling = folder / L"Brightwall2";
   ::CreateDirectoryW(sibling.c_str(), nullptr);
-  deploy_test::WriteText(sibling + L"\\y.tmp", "other product");
+  file_test::WriteText(sibling + L"\\y.tmp", "other product");
 
   const std::vector<PendingRename> planted = {
       {L"\\??\\" + dir + L"\\x.tmp", L"!\\??\\" + dir + L"\\a.dll"},
@@ -122,9 +122,9 @@ TEST(ClearPendingRenames, DropsStaleEntriesDeletesTheirFilesAndTheUpdateFolder) 
 
 TEST(ClearPendingRenames, BusyStaleFileIsDeletedAtTheNextBoot) {
   deploy_test::PendingListGuard guard;
-  deploy_test::ScratchFolder folder;
+  file_test::ScratchFolder folder;
   const std::wstring stale = folder / L"Tov12.tmp";
-  deploy_test::WriteText(stale, "busy");
+  file_test::WriteText(stale, "busy");
   deploy_test::WritePendingList({{L"\\??\\" + stale, L"!\\??\\" + (folder / L"m.dll")}});
   base::UniqueFileHandle holder(::CreateFileW(stale.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -140,7 +140,7 @@ TEST(ClearPendingRenames, BusyStaleFileIsDeletedAtTheNextBoot) {
 
 TEST(ClearPendingRenames, MissingValueIsCreatedEmpty) {
   deploy_test::PendingListGuard guard;
-  deploy_test::ScratchFolder folder;
+  file_test::ScratchFolder folder;
   {
     base::RegKey key;
     ASSERT_TRUE(key.Open(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Session Manager",
@@ -161,7 +161,7 @@ TEST(ClearPendingRenames, MissingValueIsCreatedEmpty) {
 
 TEST(ClearPendingRenames, ValueOfAnotherTypeIsLeftAlone) {
   deploy_test::PendingListGuard guard;
-  deploy_test::ScratchFolder folder;
+  file_test::ScratchFolder folder;
   base::RegKey key;
   ASSERT_TRUE(key.Open(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Session Manager",
                        KEY_SET_VALUE | KEY_QUERY_VALUE, base::RegView::kDefault));

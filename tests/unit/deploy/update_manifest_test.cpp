@@ -6,7 +6,7 @@
 
 #include "base/files.h"
 #include "base/strings.h"
-#include "deploy/scratch.h"
+#include "support/file_scratch.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ const wchar_t kManifest[] =
     L"[NoVersion.dat]\r\npath=%productpath%\\Data\\NoVersion.dat\r\n";
 
 TEST(WriteUpdateManifest, CopiesVersionAndExpandedLowerCasePath) {
-  deploy_test::ScratchFolder scratch;
+  file_test::ScratchFolder scratch;
   const std::wstring dir = scratch / L"Tovren Brightwall";
   ::CreateDirectoryW(dir.c_str(), nullptr);
   engine::WriteUpdateManifest(Manifest(kManifest), dir);
@@ -65,7 +65,7 @@ TEST(WriteUpdateManifest, CopiesVersionAndExpandedLowerCasePath) {
 
 TEST(WriteUpdateManifest, ReadsTheProgramsOwnManifestResource) {
   // The test program carries a two-section manifest as its FILE/505.
-  deploy_test::ScratchFolder scratch;
+  file_test::ScratchFolder scratch;
   engine::WriteUpdateManifest(scratch.path());
   const std::wstring out = scratch / L"updatecfg.ini";
   EXPECT_EQ(Profile(out, L"iniopt", L"ver"), L"2");

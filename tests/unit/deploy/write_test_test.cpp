@@ -3,27 +3,27 @@
 #include <gtest/gtest.h>
 
 #include "base/files.h"
-#include "deploy/scratch.h"
+#include "support/file_scratch.h"
 
 namespace {
 
 TEST(WriteTest, ExistingFolderPassesAndKeepsNoTestFile) {
-  deploy_test::ScratchFolder folder;
+  file_test::ScratchFolder folder;
   EXPECT_TRUE(engine::WriteTest(folder.path()));
-  EXPECT_TRUE(deploy_test::ListFiles(folder.path(), L"writeable_test_*.dat").empty());
+  EXPECT_TRUE(file_test::ListFiles(folder.path(), L"writeable_test_*.dat").empty());
 }
 
 TEST(WriteTest, MissingFolderIsCreatedWithItsParents) {
-  deploy_test::ScratchFolder folder;
+  file_test::ScratchFolder folder;
   const std::wstring nested = folder / L"a\\b\\c";
   EXPECT_TRUE(engine::WriteTest(nested));
   EXPECT_TRUE(base::IsDirectory(nested));
-  EXPECT_TRUE(deploy_test::ListFiles(nested, L"*.dat").empty());
+  EXPECT_TRUE(file_test::ListFiles(nested, L"*.dat").empty());
 }
 
 TEST(WriteTest, PathThatIsAFileFails) {
-  deploy_test::ScratchFolder folder;
-  deploy_test::WriteText(folder / L"plain", "x");
+  file_test::ScratchFolder folder;
+  file_test::WriteText(folder / L"plain", "x");
   EXPECT_FALSE(engine::WriteTest(folder / L"plain"));
   EXPECT_FALSE(engine::WriteTest(folder / L"plain\\below"));
 }

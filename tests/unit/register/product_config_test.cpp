@@ -9,7 +9,7 @@
 #include "base/strings.h"
 #include "data/lang_config.h"
 #include "register/lang_fixture.h"
-#include "register/scratch.h"
+#include "support/file_scratch.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ std::wstring Profile(const std::wstring& file, const wchar_t* section, const wch
 }
 
 bool StartsWithBom(const std::wstring& file) {
-  return register_test::ReadText(file).compare(0, 2, "\xFF\xFE") == 0;
+  return file_test::ReadText(file).compare(0, 2, "\xFF\xFE") == 0;
 }
 
 // An earlier installation's config.ini, UTF-16 as the product keeps it.
@@ -34,7 +34,7 @@ void PlantConfig(const std::wstring& dir, const wchar_t* channel) {
 }
 
 TEST(WriteProductConfig, FreshInstallWritesAllThreeFilesInUtf16) {
-  register_test::ScratchFolder dir;
+  file_test::ScratchFolder dir;
   register_test::LangFixture lang(dir.path(), L"de", false);
   data::LangConfig().channel = L"web.partner";
   PlantConfig(dir.path(), L"old.channel");
@@ -73,7 +73,7 @@ TEST(WriteProductConfig, FreshInstallWritesAllThreeFilesInUtf16) {
         << base::WideToUtf8(row.file) << " " << base::WideToUtf8(row.key);
   }
   // The font names survive only because the file is UTF-16: check the bytes themselves.
-  const std::string bytes = register_test::ReadText(i18n);
+  const std::string bytes = file_test::ReadText(i18n);
   const std::wstring needle = L"Name3=\u7D30\u660E\u9AD4";
   EXPECT_NE(bytes.find(std::string(reinterpret_cast<const char*>(needle.data()),
                                    needle.size() * sizeof(wchar_t))),
@@ -102,7 +102,7 @@ class ChannelRuleTest : public testing::TestWithParam<ChannelCase> {};
 
 TEST_P(ChannelRuleTest, Upgrade) {
   const ChannelCase& c = GetParam();
-  register_test::ScratchFolder dir;
+  file_test::ScratchFolder dir;
   register_test::LangFixture lang(dir.path(), L"en", true);
   data::LangConfig().channel = c.channel;
   app::Flags().ent = c.ent;
@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ChannelRuleTest, testing::ValuesIn(kChannelCases
                          });
 
 TEST(WriteProductConfig, UpgradeKeepsOtherValuesOfTheLanguageFiles) {
-  register_test::ScratchFolder dir;
+  file_test::ScratchFolder dir;
   register_test::LangFixture lang(dir.path(), L"en", true);
   ::CreateDirectoryW((dir / L"i18n").c_str(), nullptr);
   const std::wstring i18n = dir / L"i18n\\i18n.ini";

@@ -11,7 +11,7 @@
 #include "base/strings.h"
 #include "engine/uninstall_entry.h"
 #include "register/lang_fixture.h"
-#include "register/scratch.h"
+#include "support/file_scratch.h"
 #include "script/delete_ops.h"
 
 namespace {
@@ -59,13 +59,13 @@ class ShortcutsTest : public testing::Test {
 
 TEST_F(ShortcutsTest, LinksPointAtTheProgramsAndEarlierLanguagesAreRemoved) {
   ASSERT_FALSE(programs_.empty());
-  register_test::ScratchFolder dir;
+  file_test::ScratchFolder dir;
   // An earlier installation in German.
   const std::wstring old_folder = base::JoinPath(programs_, L"Tovren Test Zentrum\\Brightwall");
   ASSERT_EQ(::SHCreateDirectoryExW(nullptr, old_folder.c_str(), nullptr), ERROR_SUCCESS);
-  register_test::WriteText(base::JoinPath(old_folder, L"Deinstallieren.lnk"), "old");
-  register_test::WriteText(base::JoinPath(desktop_, L"Brightwall Start.lnk"), "old");
-  register_test::WriteText(base::JoinPath(own_desktop_, L"Tovren Brightwall.lnk"), "old");
+  file_test::WriteText(base::JoinPath(old_folder, L"Deinstallieren.lnk"), "old");
+  file_test::WriteText(base::JoinPath(desktop_, L"Brightwall Start.lnk"), "old");
+  file_test::WriteText(base::JoinPath(own_desktop_, L"Tovren Brightwall.lnk"), "old");
 
   register_test::LangFixture lang(dir.path(), L"en", false);
   EXPECT_TRUE(engine::RegisterShortcutsAndUninstall(L"3.0.2.1024"));
@@ -93,7 +93,7 @@ TEST_F(ShortcutsTest, LinksPointAtTheProgramsAndEarlierLanguagesAreRemoved) {
 }
 
 TEST_F(ShortcutsTest, UninstallEntryLivesInThe64BitView) {
-  register_test::ScratchFolder dir;
+  file_test::ScratchFolder dir;
   register_test::LangFixture lang(dir.path(), L"de", false);
   EXPECT_TRUE(engine::RegisterShortcutsAndUninstall(L"3.0.2.1024"));
 
@@ -121,7 +121,7 @@ TEST_F(ShortcutsTest, UninstallEntryLivesInThe64BitView) {
 }
 
 TEST_F(ShortcutsTest, EmptyVersionIsLeftOut) {
-  register_test::ScratchFolder dir;
+  file_test::ScratchFolder dir;
   register_test::LangFixture lang(dir.path(), L"en", true);
   EXPECT_TRUE(engine::RegisterShortcutsAndUninstall(L""));
   base::RegKey entry;
@@ -131,7 +131,7 @@ TEST_F(ShortcutsTest, EmptyVersionIsLeftOut) {
 }
 
 TEST(CreateShortcut, SetsArgumentsWorkingFolderAndIcon) {
-  register_test::ScratchFolder dir;
+  file_test::ScratchFolder dir;
   const std::wstring target = dir / L"bin\\tool.exe";
   const std::wstring link = dir / L"tool.lnk";
   ASSERT_TRUE(engine::CreateShortcut(target, link, L"/start", 2));

@@ -1,17 +1,17 @@
-#include "deploy/scratch.h"
+#include "support/file_scratch.h"
 
 #include "base/files.h"
 #include "base/scoped_handle.h"
 #include "base/strings.h"
 #include "script/delete_ops.h"
 
-namespace deploy_test {
+namespace file_test {
 
 ScratchFolder::ScratchFolder() {
   wchar_t temp[MAX_PATH] = {};
   ::GetTempPathW(MAX_PATH, temp);
   static int counter = 0;
-  path_ = base::JoinPath(temp, base::Format(L"bw_deploy_%lu_%d", ::GetCurrentProcessId(), ++counter));
+  path_ = base::JoinPath(temp, base::Format(L"bw_files_%lu_%d", ::GetCurrentProcessId(), ++counter));
   ::CreateDirectoryW(path_.c_str(), nullptr);
 }
 
@@ -44,4 +44,4 @@ std::vector<std::wstring> ListFiles(const std::wstring& folder, const std::wstri
 
 std::wstring TestProgramFolder() { return base::FolderOf(base::ModulePath()); }
 
-}  // namespace deploy_test
+}  // namespace file_test

@@ -1,4 +1,4 @@
-// Temporary folders and file helpers for the registration tests.
+// Temporary folders and file helpers for tests that work on files.
 #pragma once
 
 #include <windows.h>
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace register_test {
+namespace file_test {
 
 // A fresh folder under the temporary folder, removed with everything in it at the end.
 class ScratchFolder {
@@ -30,4 +30,4 @@ std::vector<std::wstring> ListFiles(const std::wstring& folder, const std::wstri
 // The folder the test program runs from.
 std::wstring TestProgramFolder();
 
-}  // namespace register_test
+}  // namespace file_test
