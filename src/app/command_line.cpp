@@ -9,10 +9,19 @@
 namespace app {
 
 bool CommandLineOptions::ParseOptions(const wchar_t* command_line, wchar_t separator) {
-  if (!command_line) command_line = ::GetCommandLineW();
-  if (!command_line) return false;
+  // The system splits the first token by the rules for a program name, which ignore
+  // quotes: "/s:"C:\My Folder"" would become "/s:"C:\My". A command line without the
+  // program name therefore gets a stand-in name first, so every option is split alike.
+  std::wstring text;
+  if (command_line) {
+    text = L"setup " + std::wstring(command_line);
+  } else if (const wchar_t* process_line = ::GetCommandLineW()) {
+    text = process_line;
+  } else {
+    return false;
+  }
   int count = 0;
-  wchar_t** tokens = ::CommandLineToArgvW(command_line, &count);
+  wchar_t** tokens = ::CommandLineToArgvW(text.c_str(), &count);
   if (!tokens) return false;
   base::UniqueLocalMemory owner(tokens);
 

@@ -9,9 +9,10 @@ namespace app {
 
 class CommandLineOptions {
  public:
-  // Splits `command_line` (null: the process's own) with the system's quoting rules and
-  // stores every token that starts with "/". False when there is no command line at
-  // all or the system cannot split it.
+  // Splits `command_line` (the parameters without the program name; null: the process's
+  // whole command line) with the system's quoting rules and stores every token that
+  // starts with "/". False when there is no command line at all or the system cannot
+  // split it.
   bool ParseOptions(const wchar_t* command_line, wchar_t separator);
 
   // The value of option `name` (lower case); nothing when absent or when `name` is empty.

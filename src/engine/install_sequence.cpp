@@ -10,6 +10,7 @@
 #include "engine/context_menu.h"
 #include "engine/deploy_file.h"
 #include "engine/install_proc.h"
+#include "engine/old_services.h"
 #include "engine/pending_renames.h"
 #include "engine/process_control.h"
 #include "engine/product_config.h"
@@ -38,6 +39,19 @@ void WaitForActiveDefenseService() {
   }
 }
 
+// The old service and the running active defense are stopped on a thread of their own;
+// the sequence goes on after 50 s even when that thread still waits for them.
+DWORD WINAPI StopOldServicesThread(void*) {
+  StopOldServices();
+  return 0;
+}
+
+void StopOldServicesBounded() {
+  base::UniqueKernelHandle thread(
+      ::CreateThread(nullptr, 0, &StopOldServicesThread, nullptr, 0, nullptr));
+  if (thread) ::WaitForSingleObject(thread.get(), 50000);
+}
+
 }  // namespace
 
 void CInstallProc::OnInstallSucceeded() {
@@ -56,6 +70,15 @@ void CInstallProc::OnInstallSucceeded() {
 
 bool CInstallProc::RunSequence() {
   data::CLangConfig& config = data::LangConfig();
+
+  // Nothing was unpacked (or there is no work folder): the machine is left as it was,
+  // the running product included. The main window still sees the end of the file phase
+  // and of the sequence.
+  if (status != kStatusOk) {
+    Progress(70);
+    if (notify_window_) Progress(100);
+    return false;
+  }
 
   WriteProductConfig();
 
@@ -93,13 +116,14 @@ bool CInstallProc::RunSequence() {
     ::SHChangeNotify(SHCNE_ASSOCCHANGED, 0, nullptr, nullptr);
     WriteUpdateManifest(install_dir);
     Progress(90);
+    StopOldServicesBounded();
     Progress(95);
 
     ::Sleep(1000);
     int position = 95;
     for (int attempt = 0; attempt < 5; ++attempt) {
       DWORD id = 0;
-      if (FindProcess(kActiveDefenseProcess, &id)) break;
+      if (WorkerProcessTable().Find(kActiveDefenseProcess, &id)) break;
       Progress(++position);
       ::Sleep(1000);
     }

@@ -6,6 +6,7 @@ Each test gets a copy of a template prefix made once per run (64-bit with WoW64,
 from __future__ import annotations
 
 import contextlib
+import fcntl
 import os
 import re
 import shutil
@@ -31,7 +32,11 @@ BASE_ENV = {
 def template(arch: str) -> Path:
     """The template prefix for `arch` ("win64" or "win32"), created on first use."""
     path = TEMPLATES / arch
-    subprocess.run([str(MAKE_PREFIX), str(path), arch], check=True)
+    TEMPLATES.mkdir(parents=True, exist_ok=True)
+    # Parallel test workers must not build (and move into place) the same template at once.
+    with open(TEMPLATES / f".{arch}.lock", "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        subprocess.run([str(MAKE_PREFIX), str(path), arch], check=True)
     return path
 
 
@@ -168,6 +173,28 @@ class Prefix:
         self.wine("wineboot", "-r", timeout=120)
         self.keep_alive()
 
+    def map_drive(self, letter: str, host_dir: Path, kind: str | None = None) -> Path:
+        """Maps drive `letter` to `host_dir` (created when missing); `kind` sets its type
+        ("hd", "network", "floppy", "cdrom"), which Wine reads at boot: the prefix restarts."""
+        host_dir.mkdir(parents=True, exist_ok=True)
+        link = self.root / "dosdevices" / f"{letter.lower()}:"
+        if link.is_symlink() or link.exists():
+            link.unlink()
+        link.symlink_to(host_dir)
+        if kind:
+            # Wine reads the drive types from the 64-bit view.
+            self.reg_add("HKLM\\Software\\Wine\\Drives", f"{letter.lower()}:", kind, view=64)
+            self.restart_windows()
+        return host_dir
+
+    def start(self, exe: Path | str, *args: str) -> subprocess.Popen:
+        """Starts a program in the prefix without waiting; close() ends it."""
+        exe_w = exe if isinstance(exe, str) else host_to_windows(exe)
+        proc = subprocess.Popen(["wine", exe_w, *args], env=self.env(), stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+        self._children.append(proc)
+        return proc
+
     def set_temp_folder(self, windows_path: str) -> None:
         """Points the user's TEMP and TMP at another folder (Wine takes them from the registry)."""
         for name in ("TEMP", "TMP"):
@@ -230,6 +257,27 @@ def installer_with_resource(prefix: Prefix, directory: Path, res_type: str, res_
     args = ["set-resource", host_to_windows(target), res_type, str(res_id), host_to_windows(blob)]
     result = prefix.wine(str(BWTEST), *args)
     assert result.returncode == 0, f"resource update failed: {result.returncode} {result.stdout}"
+    return target
+
+
+def installer_with_resources(prefix: Prefix, directory: Path, name: str,
+                             resources: dict, source: Path | None = None) -> Path:
+    """A copy of `source` (the installer) named `name` with several resources replaced:
+    {(type, id): bytes, or None to drop it}."""
+    directory.mkdir(parents=True, exist_ok=True)
+    target = directory / name
+    shutil.copyfile(source or INSTALLER, target)
+    for (res_type, res_id), data in resources.items():
+        if data is None:
+            drop_resource(target, res_type, res_id)
+            continue
+        blob = directory / f"{target.stem}_{res_type}_{res_id}.bin"
+        blob.write_bytes(data)
+        args = ["set-resource", host_to_windows(target), res_type, str(res_id),
+                host_to_windows(blob)]
+        result = prefix.wine(str(BWTEST), *args)
+        assert result.returncode == 0, f"resource update failed: {result.stdout}"
+        blob.unlink()
     return target
 
 

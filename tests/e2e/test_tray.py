@@ -113,3 +113,15 @@ def test_without_a_tray_the_requests_return_promptly(prefix):
     assert code == 10  # nothing was open, nothing sent
     assert not prefix.host_path(RECORD).exists()
     assert took < 30
+
+
+def test_installer_asks_the_running_tray_to_close(prefix, small_setup):
+    tray = Tray(prefix, "NvSafeTray.exe")
+    assert prefix.install("/s", installer=small_setup) == 0
+    assert tray.exited(timeout=30), tray.lines()
+    lines = tray.lines()
+    registration = only(lines, "RegisterClient ")
+    assert only(lines, "SetAuthKey ").endswith(f"key={CLIENT_KEY} valid=1")
+    close = only(lines, "SendMsg2Users ")
+    assert "class=VantorSafeMonClass" in close and f"tag={EXIT_TAG}" in close
+    assert lines.index(registration) < lines.index(close)

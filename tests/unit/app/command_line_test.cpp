@@ -29,8 +29,7 @@ TEST_P(ParseOptionsTest, FindsExactlyTheGivenOptions) {
   for (const auto& name : c.absent) EXPECT_FALSE(options.GetOption(name).has_value()) << name;
 }
 
-// Command lines as the entry point receives them: without the program name, so the
-// first token is split by the system's rules for a program name.
+// Command lines as the entry point receives them: without the program name.
 INSTANTIATE_TEST_SUITE_P(
     Cases, ParseOptionsTest,
     testing::Values(
@@ -40,6 +39,8 @@ INSTANTIATE_TEST_SUITE_P(
         // at the end of the value, and the parser trims it.
         ParseCase{L"x /s:\"C:\\My Folder\\\"", {{L"s", L"C:\\My Folder"}}, {}},
         ParseCase{L"/s", {{L"s", L""}}, {}},
+        // A quoted value in the first token keeps its blank.
+        ParseCase{L"/s:\"C:\\My Folder\" /show", {{L"s", L"C:\\My Folder"}, {L"show", L""}}, {}},
         ParseCase{L"x -s s /show", {{L"show", L""}}, {L"s", L"-s"}},
         ParseCase{L"x /c:AA /c:BB", {{L"c", L"BB"}}, {}},
         ParseCase{L"/s:D:\\Apps /pmode:254 /regmode:Custom", {{L"s", L"D:\\Apps"}, {L"pmode", L"254"},
