@@ -11,7 +11,7 @@ namespace {
 // The service manager calls back without a context pointer, and a process serves one
 // service, so its state lives here.
 struct RunningService {
-  const ServiceSpec* spec = nullptr;
+  const ServiceDefinition* definition = nullptr;
   SERVICE_STATUS_HANDLE status_handle = nullptr;
   HANDLE stop_event = nullptr;
 } g_service;
@@ -35,13 +35,13 @@ DWORD WINAPI Control(DWORD control, DWORD, void*, void*) {
 
 void WINAPI ServiceMain(DWORD, wchar_t**) {
   g_service.status_handle =
-      ::RegisterServiceCtrlHandlerExW(g_service.spec->name, &Control, nullptr);
+      ::RegisterServiceCtrlHandlerExW(g_service.definition->name, &Control, nullptr);
   if (!g_service.status_handle) return;
   base::UniqueKernelHandle stop(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
   g_service.stop_event = stop.get();
   base::UniqueKernelHandle presence;
-  if (g_service.spec->presence_mutex)
-    presence.reset(::CreateMutexW(nullptr, TRUE, g_service.spec->presence_mutex));
+  if (g_service.definition->presence_mutex)
+    presence.reset(::CreateMutexW(nullptr, TRUE, g_service.definition->presence_mutex));
   Report(SERVICE_RUNNING);
   ::WaitForSingleObject(stop.get(), INFINITE);
   if (presence) ::ReleaseMutex(presence.get());
@@ -50,7 +50,7 @@ void WINAPI ServiceMain(DWORD, wchar_t**) {
 }
 
 // Creates the service entry, or brings an existing one to this executable and start type.
-int Install(const ServiceSpec& spec) {
+int Install(const ServiceDefinition& definition) {
   wchar_t exe[MAX_PATH] = {};
   ::GetModuleFileNameW(nullptr, exe, MAX_PATH);
   std::wstring image = L"\"" + std::wstring(exe) + L"\"";
@@ -58,16 +58,16 @@ int Install(const ServiceSpec& spec) {
       ::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT | SC_MANAGER_CREATE_SERVICE));
   if (!manager) return 2;
   base::UniqueServiceHandle service(
-      ::OpenServiceW(manager.get(), spec.name, SERVICE_CHANGE_CONFIG));
+      ::OpenServiceW(manager.get(), definition.name, SERVICE_CHANGE_CONFIG));
   if (service) {
-    return ::ChangeServiceConfigW(service.get(), SERVICE_WIN32_OWN_PROCESS, spec.start_type,
+    return ::ChangeServiceConfigW(service.get(), SERVICE_WIN32_OWN_PROCESS, definition.start_type,
                                   SERVICE_ERROR_NORMAL, image.c_str(), nullptr, nullptr,
-                                  nullptr, nullptr, nullptr, spec.display_name)
+                                  nullptr, nullptr, nullptr, definition.display_name)
                ? 0
                : 3;
   }
-  service.reset(::CreateServiceW(manager.get(), spec.name, spec.display_name, SERVICE_ALL_ACCESS,
-                                 SERVICE_WIN32_OWN_PROCESS, spec.start_type,
+  service.reset(::CreateServiceW(manager.get(), definition.name, definition.display_name, SERVICE_ALL_ACCESS,
+                                 SERVICE_WIN32_OWN_PROCESS, definition.start_type,
                                  SERVICE_ERROR_NORMAL, image.c_str(), nullptr, nullptr, nullptr,
                                  nullptr, nullptr));
   return service ? 0 : 4;
@@ -75,10 +75,10 @@ int Install(const ServiceSpec& spec) {
 
 }  // namespace
 
-int ServiceProgramMain(const ServiceSpec& spec) {
-  if (HasArgument(L"/install")) return Install(spec);
-  g_service.spec = &spec;
-  SERVICE_TABLE_ENTRYW table[] = {{const_cast<wchar_t*>(spec.name), &ServiceMain},
+int ServiceProgramMain(const ServiceDefinition& definition) {
+  if (HasArgument(L"/install")) return Install(definition);
+  g_service.definition = &definition;
+  SERVICE_TABLE_ENTRYW table[] = {{const_cast<wchar_t*>(definition.name), &ServiceMain},
                                   {nullptr, nullptr}};
   return ::StartServiceCtrlDispatcherW(table) ? 0 : 1;
 }

@@ -7,13 +7,13 @@
 
 namespace product {
 
-struct ServiceSpec {
+struct ServiceDefinition {
   const wchar_t* name;
   const wchar_t* display_name;
   DWORD start_type;
   const wchar_t* presence_mutex;  // owned while the service runs; null for none
 };
 
-int ServiceProgramMain(const ServiceSpec& spec);
+int ServiceProgramMain(const ServiceDefinition& definition);
 
 }  // namespace product

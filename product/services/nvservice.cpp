@@ -2,7 +2,7 @@
 #include "common/service_host.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int) {
-  static const product::ServiceSpec spec = {L"NvService", L"Tovren Brightwall Service",
+  static const product::ServiceDefinition definition = {L"NvService", L"Tovren Brightwall Service",
                                             SERVICE_AUTO_START, nullptr};
-  return product::ServiceProgramMain(spec);
+  return product::ServiceProgramMain(definition);
 }
