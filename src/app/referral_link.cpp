@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/crypt_context.h"
 #include "base/strings.h"
 
 namespace app {
@@ -14,23 +15,6 @@ namespace {
 
 constexpr size_t kMaxKeyBytes = 4096;
 constexpr DWORD kMaxPlainBlock = 1000;
-
-class CryptProvider {
- public:
-  CryptProvider() {
-    if (!::CryptAcquireContextW(&handle_, nullptr, nullptr, PROV_RSA_FULL, CRYPT_VERIFYCONTEXT))
-      handle_ = 0;
-  }
-  ~CryptProvider() {
-    if (handle_) ::CryptReleaseContext(handle_, 0);
-  }
-  CryptProvider(const CryptProvider&) = delete;
-  CryptProvider& operator=(const CryptProvider&) = delete;
-  HCRYPTPROV get() const { return handle_; }
-
- private:
-  HCRYPTPROV handle_ = 0;
-};
 
 class CryptKey {
  public:
@@ -153,7 +137,7 @@ std::wstring BuildReferralLink(const std::wstring& machine_id, const std::wstrin
   if (!blob || blob->empty() || blob->size() > kMaxKeyBytes) return {};
   for (auto& b : *blob) b = static_cast<unsigned char>(~b);
 
-  CryptProvider provider;
+  base::CryptContext provider;
   CryptKey public_key(provider.get(), *blob);
   if (!public_key.get()) return {};
   const std::string plain = base::WideToUtf8(L"mid=" + machine_id + L"&ch=" + channel);

@@ -71,4 +71,11 @@ std::wstring TrimRightWhite(std::wstring text) {
   return text;
 }
 
+std::wstring TrimWhite(const std::wstring& text) {
+  size_t first = text.find_first_not_of(L" \t\r\n");
+  if (first == std::wstring::npos) return {};
+  size_t last = text.find_last_not_of(L" \t\r\n");
+  return text.substr(first, last - first + 1);
+}
+
 }  // namespace base

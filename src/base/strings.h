@@ -26,5 +26,7 @@ int ParseDecimal(const std::wstring& text);
 
 // Removes trailing blanks, tabs, CRs and LFs.
 std::wstring TrimRightWhite(std::wstring text);
+// Removes leading and trailing blanks, tabs, CRs and LFs.
+std::wstring TrimWhite(const std::wstring& text);
 
 }  // namespace base

@@ -8,17 +8,6 @@
 #include "base/strings.h"
 
 namespace engine {
-namespace {
-
-std::wstring TrimWhite(const std::wstring& text) {
-  const wchar_t* white = L" \t\r\n";
-  size_t first = text.find_first_not_of(white);
-  if (first == std::wstring::npos) return {};
-  size_t last = text.find_last_not_of(white);
-  return text.substr(first, last - first + 1);
-}
-
-}  // namespace
 
 bool ProcessTable::Find(const std::wstring& exe_name, DWORD* process_id) {
   std::lock_guard<std::mutex> hold(lock_);
@@ -29,7 +18,7 @@ bool ProcessTable::Find(const std::wstring& exe_name, DWORD* process_id) {
     entry.dwSize = sizeof(entry);
     for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more;
          more = ::Process32NextW(snapshot.get(), &entry)) {
-      ids_[base::ToLower(TrimWhite(entry.szExeFile))] = entry.th32ProcessID;
+      ids_[base::ToLower(base::TrimWhite(entry.szExeFile))] = entry.th32ProcessID;
     }
   }
   auto found = ids_.find(base::ToLower(exe_name));

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include "base/message_loop.h"
 #include "base/scoped_handle.h"
 
 namespace engine {
@@ -62,14 +63,7 @@ class CSomWorkerThread {
     auto* self = static_cast<CSomWorkerThread*>(parameter);
     ::CoInitialize(nullptr);
     if (self->CreateMessageWindow() && self->OnThreadStart()) {
-      MSG msg;
-      for (;;) {
-        BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
-        if (got == 0) break;
-        if (got == -1) continue;
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
-      }
+      base::RunMessageLoop();
       self->OnThreadEnd();
     }
     if (self->window_) ::DestroyWindow(self->window_);

@@ -13,14 +13,6 @@
 namespace script {
 namespace {
 
-std::wstring TrimWhite(const std::wstring& text) {
-  const wchar_t* white = L" \t\r\n";
-  size_t first = text.find_first_not_of(white);
-  if (first == std::wstring::npos) return {};
-  size_t last = text.find_last_not_of(white);
-  return text.substr(first, last - first + 1);
-}
-
 bool IsRunning(const std::wstring& exe_name) {
   DWORD id = 0;
   return engine::FindProcess(exe_name, &id, true);
@@ -37,7 +29,7 @@ bool FindAllProcesses(const std::wstring& exe_name, std::vector<DWORD>* process_
   entry.dwSize = sizeof(entry);
   for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more;
        more = ::Process32NextW(snapshot.get(), &entry)) {
-    table[base::ToLower(TrimWhite(entry.szExeFile))].push_back(entry.th32ProcessID);
+    table[base::ToLower(base::TrimWhite(entry.szExeFile))].push_back(entry.th32ProcessID);
   }
   auto found = table.find(base::ToLower(exe_name));
   if (found == table.end()) return false;

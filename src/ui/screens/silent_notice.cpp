@@ -1,5 +1,7 @@
 #include "ui/screens/silent_notice.h"
 
+#include "base/message_loop.h"
+
 namespace ui {
 namespace {
 
@@ -24,16 +26,7 @@ bool CSilentMsgHanlder::Create() {
   return window_ != nullptr;
 }
 
-void CSilentMsgHanlder::RunLoop() {
-  MSG msg;
-  for (;;) {
-    BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
-    if (got == 0) break;
-    if (got == -1) continue;
-    ::TranslateMessage(&msg);
-    ::DispatchMessageW(&msg);
-  }
-}
+void CSilentMsgHanlder::RunLoop() { base::RunMessageLoop(); }
 
 LRESULT CALLBACK CSilentMsgHanlder::WindowProc(HWND window, UINT message, WPARAM wparam,
                                                LPARAM lparam) {
