@@ -47,7 +47,8 @@ SEVENZIP_MAKE_FLAGS=(
   IS_MINGW=1 "MY_MKDIR=mkdir -p"
   "CC=$TARGET_CC" "CXX=$TARGET_CXX" "RC=$TARGET-windres"
   "CFLAGS_WARN_WALL=-Wall -Wextra"
-  LFLAGS_STRIP=-s "LD_arch=-Wl,--enable-stdcall-fixup"
+  LFLAGS_STRIP=-s
+  "LD_arch=-Wl,--enable-stdcall-fixup -Wl,--major-subsystem-version,5 -Wl,--minor-subsystem-version,1 -Wl,--major-os-version,5 -Wl,--minor-os-version,1"
 )
 LZMADEC_HEADERS=(LzmaDec.h 7zTypes.h Precomp.h Compiler.h)
 
@@ -464,7 +465,8 @@ main() {
   BOOST_INCLUDE="$STAGE_DIR/include"
 
   stage 7zip "$sevenzip_version" build_7zip \
-    "$DEPS_DIR/7z-extract.mak" "$DEPS_DIR/check-7z.c" "$DEPS_DIR/check-lzmadec.c"
+    "$DEPS_DIR/7z-extract.mak" "$DEPS_DIR/xp_imports.c" "$DEPS_DIR/check-7z.c" \
+    "$DEPS_DIR/check-lzmadec.c"
   SEVENZIP_PREFIX="$STAGE_DIR"
 
   stage thrift "$thrift_version" build_thrift \

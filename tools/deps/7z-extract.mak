@@ -10,6 +10,8 @@
 # build uses the C versions of the optimized routines, so no assembler is needed.
 
 PROG = 7z
+# This makefile's folder, for the XP import slot below.
+SHIM_DIR := $(dir $(abspath $(lastword $(MAKEFILE_LIST))))
 DEF_FILE = ../../Archive/Archive2.def
 
 LOCAL_FLAGS = -DZ7_EXTRACT_ONLY
@@ -136,5 +138,9 @@ OBJS = \
   $(CRYPTO_OBJS) \
   $(C_OBJS) \
   $O/resource.o \
+  $O/xp_imports.o \
 
 include ../../7zip_gcc.mak
+
+$O/xp_imports.o: $(SHIM_DIR)xp_imports.c
+	$(CC) -O2 -Wall -Wextra -c -o $@ $<
