@@ -42,10 +42,6 @@ bool EqualsNoCase(const std::wstring& a, const std::wstring& b) {
   return a.size() == b.size() && ToLower(a) == ToLower(b);
 }
 
-bool ContainsNoCase(const std::wstring& haystack, const std::wstring& needle) {
-  return ToLower(haystack).find(ToLower(needle)) != std::wstring::npos;
-}
-
 std::wstring Format(const wchar_t* format, ...) {
   std::wstring out(256, L'\0');
   for (;;) {

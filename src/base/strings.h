@@ -12,9 +12,8 @@ std::string WideToUtf8(const std::wstring& wide);
 // Lower-cases A..Z directly and everything else through the C library's mapping.
 std::wstring ToLower(std::wstring text);
 
-// Case-insensitive equality and substring search (letters compared after ToLower).
+// Case-insensitive equality (letters compared after ToLower).
 bool EqualsNoCase(const std::wstring& a, const std::wstring& b);
-bool ContainsNoCase(const std::wstring& haystack, const std::wstring& needle);
 
 // swprintf into a string of any length.
 std::wstring Format(const wchar_t* format, ...);
