@@ -33,7 +33,7 @@ HOST_PACKAGES=(
   wine wine32:i386 wine64 xvfb xauth
   cmake ninja-build make 7zip thrift-compiler
   libboost-dev liblzma-dev libssl-dev pkg-config
-  python3-pytest python3-pytest-xdist imagemagick dpkg-dev ca-certificates
+  python3-pytest python3-pytest-xdist python3-cryptography imagemagick dpkg-dev ca-certificates
 )
 # Packages whose version is part of every stage's key: a new compiler or runtime
 # means a rebuild.

@@ -1,13 +1,15 @@
 #include "base/signature_object.h"
 
+#include "base/maker_signature.h"
+
 #include <string>
 #include <vector>
 
 namespace product {
 namespace {
 
-// Every nibble the callers test reads as "valid signature of the maker" (3): until the
-// product is signed, every readable file counts as trusted.
+// Every nibble the callers test reads as "valid signature of the maker" (3) for a file of
+// the maker; other files have no signature (0).
 constexpr DWORD kTrustedStatus = 0x00033333;
 constexpr DWORD kSignerName = 3;
 
@@ -89,17 +91,18 @@ class SignatureObject : public RefCounted<ITovrenSignature> {
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
       return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
     path_ = path;
+    signed_ = CarriesMakerCertificate(path);
     if (flags & 1) signer_ = CompanyNameOf(path_);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE IsSigned(DWORD* is_signed) override {
     if (!is_signed) return E_POINTER;
-    *is_signed = path_.empty() ? 0 : 1;
+    *is_signed = signed_ ? 1 : 0;
     return path_.empty() ? E_UNEXPECTED : S_OK;
   }
   HRESULT STDMETHODCALLTYPE GetStatus(DWORD, DWORD* value) override {
     if (!value) return E_POINTER;
-    *value = path_.empty() ? 0 : kTrustedStatus;
+    *value = signed_ ? kTrustedStatus : 0;
     return path_.empty() ? E_UNEXPECTED : S_OK;
   }
   HRESULT STDMETHODCALLTYPE GetSigner(ITovrenSigner** signer) override {
@@ -110,12 +113,14 @@ class SignatureObject : public RefCounted<ITovrenSignature> {
   HRESULT STDMETHODCALLTYPE Close() override {
     path_.clear();
     signer_.clear();
+    signed_ = false;
     return S_OK;
   }
 
  private:
   std::wstring path_;
   std::wstring signer_;
+  bool signed_ = false;
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 // signature object.
 #include <windows.h>
 
+#include "base/maker_signature.h"
 #include "base/signature_object.h"
 
 namespace {
@@ -11,10 +12,11 @@ constexpr DWORD kTableSize = 256;
 constexpr DWORD kCheckFileTrust = 10;
 constexpr DWORD kGetWindowsVersion = 11;
 
-// Every file is trusted until the integrity checks come with the real signer check.
+// A file of the maker is trusted (kind 1); anything else is not (-1).
 BOOL WINAPI CheckFileTrust(const wchar_t* path, int* kind) {
-  if (kind) *kind = path ? 1 : -1;
-  return path != nullptr;
+  const bool trusted = product::CarriesMakerCertificate(path);
+  if (kind) *kind = trusted ? 1 : -1;
+  return trusted;
 }
 
 using RtlGetVersionFn = LONG(WINAPI*)(OSVERSIONINFOEXW*);

@@ -18,7 +18,9 @@ add_custom_command(
           -D_WIN32_WINNT=0x0601 -DWINVER=0x0601 -shared -s -static -static-libgcc
           -static-libstdc++ -o "${bw_menuex64}" "${CMAKE_CURRENT_SOURCE_DIR}/menuex/menuex.cpp"
           "${bw_product_rc}/MenuEx64.res" -lole32 -luuid -lshell32 -lshlwapi -ladvapi32
+  COMMAND ${BW_SIGN_COMMAND} "${bw_menuex64}"
   DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/menuex/menuex.cpp" "${bw_product_rc}/MenuEx64.rc"
+          "${BW_PE_SIGN}"
   COMMENT "Building MenuEx64.dll (x86_64)"
   VERBATIM)
 add_custom_target(MenuEx64 DEPENDS "${bw_menuex64}")

@@ -4,28 +4,14 @@
 #include <windows.h>
 #include <unknwn.h>
 
-// The signature object of Tovrenbase.dll, created by its CreateObject export.
-// {6066F80A-4B6D-4D49-B5DC-DB9D1DD07253}
-inline constexpr GUID kIidTovrenSignature = {
-    0x6066f80a, 0x4b6d, 0x4d49, {0xb5, 0xdc, 0xdb, 0x9d, 0x1d, 0xd0, 0x72, 0x53}};
+#include "integrity/signature_object.h"
 
-// Signer details of the file that a signature object has open.
-struct ITovrenSigner : IUnknown {
-  // Text property by number (3: the signer's name) into `buffer` of `count` characters.
-  virtual HRESULT STDMETHODCALLTYPE GetText(DWORD id, wchar_t* buffer, DWORD count) = 0;
-};
-
-struct ITovrenSignature : IUnknown {
-  // Opens `path` for checking; flags 1 also prepares the signer details.
-  virtual HRESULT STDMETHODCALLTYPE Open(const wchar_t* path, DWORD flags) = 0;
-  // *is_signed = 1 when the open file carries a signature.
-  virtual HRESULT STDMETHODCALLTYPE IsSigned(DWORD* is_signed) = 0;
-  // A 32-bit status property by number (1, 3, 4, 5 are defined).
-  virtual HRESULT STDMETHODCALLTYPE GetStatus(DWORD id, DWORD* value) = 0;
-  // The signer of the open file; the caller releases it.
-  virtual HRESULT STDMETHODCALLTYPE GetSigner(ITovrenSigner** signer) = 0;
-  virtual HRESULT STDMETHODCALLTYPE Close() = 0;
-};
+// The signature object of Tovrenbase.dll, created by its CreateObject export, as the
+// installer declares it.
+using ITovrenSignature = integrity::ISignatureObject;
+using ITovrenSigner = integrity::ISignerInfo;
+inline constexpr GUID kIidTovrenSignature = integrity::kIidSignatureObject;
+using integrity::CreateObjectFn;
 
 // The language object of i18n.dll, created by its CreateI18N export.
 // {B1D5E7C2-3F04-4A8E-9C61-2E7A5D0F1B93}
@@ -43,4 +29,3 @@ struct ITovrenI18N : IUnknown {
 };
 
 using CreateI18NFn = HRESULT(WINAPI*)(ITovrenI18N** object);
-using CreateObjectFn = HRESULT(WINAPI*)(const GUID* iid, void** object);

@@ -23,6 +23,7 @@
 #include "engine/install_proc.h"
 #include "engine/self_protection_query.h"
 #include "engine/window_lookup.h"
+#include "integrity/public_dll_helper.h"
 #include "system/platform.h"
 #include "system/self_protection_tool.h"
 #include "trayipc/tray_client.h"
@@ -152,6 +153,9 @@ int RunInstaller(HINSTANCE instance, const wchar_t* command_line, int show_comma
   DWORD temp_length = ::GetTempPathW(MAX_PATH, temp_folder);
   if (temp_length > 0 && temp_length < MAX_PATH) {
     if (!PrepareStagingFolder(temp_folder, &session)) return kExitNoStagingFolder;
+    // Without it nothing counts as trusted; the installer goes on.
+    integrity::BaseLibrary().EnsureLoaded(
+        base::JoinPath(session.staging_folder, kBaseLibraryFileName));
     if (!data::LangConfig().Initialise()) return kExitNoLanguageTable;
     if (auto channel = ChannelFromFileName(base::FileNameOf(program_path)))
       data::LangConfig().channel = *channel;

@@ -16,24 +16,6 @@ namespace {
 constexpr size_t kMaxKeyBytes = 4096;
 constexpr DWORD kMaxPlainBlock = 1000;
 
-class CryptKey {
- public:
-  CryptKey(HCRYPTPROV provider, const std::vector<unsigned char>& blob) {
-    if (!provider || !::CryptImportKey(provider, blob.data(), static_cast<DWORD>(blob.size()), 0, 0,
-                                       &handle_))
-      handle_ = 0;
-  }
-  ~CryptKey() {
-    if (handle_) ::CryptDestroyKey(handle_);
-  }
-  CryptKey(const CryptKey&) = delete;
-  CryptKey& operator=(const CryptKey&) = delete;
-  HCRYPTKEY get() const { return handle_; }
-
- private:
-  HCRYPTKEY handle_ = 0;
-};
-
 int Base64Value(char c) {
   if (c >= 'A' && c <= 'Z') return c - 'A';
   if (c >= 'a' && c <= 'z') return c - 'a' + 26;
@@ -138,7 +120,7 @@ std::wstring BuildReferralLink(const std::wstring& machine_id, const std::wstrin
   for (auto& b : *blob) b = static_cast<unsigned char>(~b);
 
   base::CryptContext provider;
-  CryptKey public_key(provider.get(), *blob);
+  base::CryptKey public_key(provider.get(), blob->data(), blob->size());
   if (!public_key.get()) return {};
   const std::string plain = base::WideToUtf8(L"mid=" + machine_id + L"&ch=" + channel);
   auto cipher = Encrypt(public_key.get(), plain);

@@ -22,7 +22,7 @@ StagingResult StageBaseLibrary(const std::wstring& parent) {
   result.folder = base::JoinPath(parent, StagingFolderName());
   ::SHCreateDirectoryExW(nullptr, result.folder.c_str(), nullptr);
   result.written =
-      data::WriteResourceToFile(L"FILE", 504, base::JoinPath(result.folder, L"Tovrenbase.dll"));
+      data::WriteResourceToFile(L"FILE", 504, base::JoinPath(result.folder, kBaseLibraryFileName));
   return result;
 }
 

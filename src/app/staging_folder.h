@@ -5,6 +5,9 @@
 
 namespace app {
 
+// The base library's file name in the staging folder.
+constexpr wchar_t kBaseLibraryFileName[] = L"Tovrenbase.dll";
+
 // "%08d_%08d_base" from the time in seconds since 1970 and the millisecond tick count.
 std::wstring StagingFolderName();
 

@@ -6,25 +6,6 @@
 #include "base/crypt_context.h"
 
 namespace base {
-namespace {
-
-class CryptHash {
- public:
-  CryptHash(HCRYPTPROV provider, ALG_ID algorithm) {
-    if (!provider || !::CryptCreateHash(provider, algorithm, 0, 0, &handle_)) handle_ = 0;
-  }
-  ~CryptHash() {
-    if (handle_) ::CryptDestroyHash(handle_);
-  }
-  CryptHash(const CryptHash&) = delete;
-  CryptHash& operator=(const CryptHash&) = delete;
-  HCRYPTHASH get() const { return handle_; }
-
- private:
-  HCRYPTHASH handle_ = 0;
-};
-
-}  // namespace
 
 bool ComputeMd5(const void* data, size_t size, Md5Digest* digest) {
   CryptContext context;

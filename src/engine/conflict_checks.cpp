@@ -8,6 +8,7 @@
 #include "base/registry.h"
 #include "base/strings.h"
 #include "engine/cleanup_tool.h"
+#include "integrity/file_trust.h"
 
 namespace engine {
 namespace {
@@ -60,10 +61,6 @@ bool IsOtherBrightwallEdition() {
   return edition && !base::EqualsNoCase(*edition, L"Professional");
 }
 
-// The integrity layer's verdict is not linked in here yet; it refuses every file when the
-// base library is absent, and so does this stand-in.
-bool NoFileTrusted(const std::wstring&) { return false; }
-
 }  // namespace
 
 CheckResult ConflictResultOfKind(int kind) {
@@ -111,7 +108,10 @@ CheckResult FindConflictingProduct(const TrustCheck& is_trusted) {
   return ConflictResult(kNoConflict);
 }
 
-CheckResult FindConflictingProduct() { return FindConflictingProduct(NoFileTrusted); }
+CheckResult FindConflictingProduct() {
+  return FindConflictingProduct(
+      [](const std::wstring& path) { return integrity::IsTrustedFile(path); });
+}
 
 CheckResult BusyCheck() {
   if (!IsCleanupToolRunning()) return {};

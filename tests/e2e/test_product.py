@@ -58,6 +58,15 @@ def test_base_library_table_and_signature_object(prefix):
     assert (status["status3"] >> 8) & 0xF == 3
 
 
+def test_base_library_trusts_only_the_makers_files(prefix):
+    out = probe(prefix, "base", product("Tovrenbase.dll"), host_to_windows(PROBE))
+    assert out["trusted"] == ["0"] and out["kind"] == ["-1"]
+    assert out["signed"] == ["0"]
+    status = {k: int(v[0], 16) for k, v in out.items() if k.startswith("status")}
+    assert not 2 <= status["status1"] & 0xF <= 7
+    assert (status["status4"] >> 12) & 0xF not in (2, 3)
+
+
 def test_base_library_refuses_to_open_a_missing_file(prefix):
     out = probe(prefix, "base", product("Tovrenbase.dll"), "C:\\no\\such.dll")
     assert out["create"] == ["0x00000000"] and out["open"] != ["0x00000000"]

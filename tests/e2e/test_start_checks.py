@@ -3,6 +3,7 @@ the exit codes of a payload or archive library that cannot be used."""
 from __future__ import annotations
 
 import shutil
+import struct
 import subprocess
 import threading
 
@@ -40,18 +41,13 @@ def plant_uninstaller(prefix, product: str, trusted: bool, command: str | None =
     product itself (signed like it) or a plain file."""
     folder = prefix.host_path(f"C:\\Other\\{product}")
     folder.mkdir(parents=True, exist_ok=True)
-    if trusted:
-        shutil.copyfile(PRODUCT_ROOT / "Uninstall.exe", folder / "uninst.exe")
-    else:
-        (folder / "uninst.exe").write_bytes(b"MZ not signed")
+    # The untrusted one is a real program, just not the maker's.
+    source = PRODUCT_ROOT / "Uninstall.exe" if trusted else TEST_BIN / "bwtest.exe"
+    shutil.copyfile(source, folder / "uninst.exe")
     path = f"C:\\Other\\{product}\\uninst.exe"
     value = command.format(path=path) if command else f'"{path}"'
     prefix.reg_add(f"{UNINSTALL_KEY}\\{product}", "UninstallString", value, view=32)
 
-
-UNTRUSTED_LINKED = pytest.mark.xfail(
-    strict=True, reason="the trust check of the conflict rows is not linked in yet: every "
-                        "uninstaller counts as untrusted")
 
 CONFLICTS = [
     # id, [(product, trusted, UninstallString form)], exit code
@@ -60,24 +56,20 @@ CONFLICTS = [
     ("corvane-quoted-path-with-arguments", [("Corvane Antivirus", False, '"{path}" /uninstall')], 0),
     ("corvane-unquoted", [("Corvane Bright", False, "{path}")], 504),
     ("internet-security-untrusted", [("Tovren Internet Security", False, None)], 0),
-    pytest.param("internet-security", [("Tovren Internet Security", True, None)], 505,
-                 marks=UNTRUSTED_LINKED),
-    pytest.param("internet-security-2013", [("Tovren Internet Security 2013", True, None)], 505,
-                 marks=UNTRUSTED_LINKED),
-    pytest.param("vazuvod", [("vazuvod", True, None)], 506, marks=UNTRUSTED_LINKED),
-    pytest.param("vessabox", [("TovrenVessabox", True, None)], 506, marks=UNTRUSTED_LINKED),
-    pytest.param("zhelan", [("TovrenZhelan", True, None)], 501, marks=UNTRUSTED_LINKED),
-    pytest.param("sd", [("TovrenSD", True, None)], 502, marks=UNTRUSTED_LINKED),
-    pytest.param("zhelan-and-sd", [("TovrenZhelan", True, None), ("TovrenSD", True, None)], 503,
-                 marks=UNTRUSTED_LINKED),
+    ("internet-security", [("Tovren Internet Security", True, None)], 505),
+    ("internet-security-2013", [("Tovren Internet Security 2013", True, None)], 505),
+    ("vazuvod", [("vazuvod", True, None)], 506),
+    ("vessabox", [("TovrenVessabox", True, None)], 506),
+    ("zhelan", [("TovrenZhelan", True, None)], 501),
+    ("sd", [("TovrenSD", True, None)], 502),
+    ("zhelan-and-sd", [("TovrenZhelan", True, None), ("TovrenSD", True, None)], 503),
     ("sd-untrusted", [("TovrenSD", False, None)], 0),
     # Corvane is looked at first, whatever else is there.
     ("corvane-before-sd", [("TovrenSD", False, None), ("Corvane Antivirus", False, None)], 504),
 ]
 
 
-@pytest.mark.parametrize("case, products, code", CONFLICTS,
-                         ids=[c.values[0] if hasattr(c, "marks") else c[0] for c in CONFLICTS])
+@pytest.mark.parametrize("case, products, code", CONFLICTS, ids=[c[0] for c in CONFLICTS])
 def test_conflicting_product(prefix, small_setup, case, products, code):
     for product, trusted, command in products:
         plant_uninstaller(prefix, product, trusted, command)
@@ -85,6 +77,31 @@ def test_conflicting_product(prefix, small_setup, case, products, code):
     assert installed(prefix) == (code == 0)
     if code:
         assert nothing_installed(prefix)
+
+
+def without_signature(module: bytes) -> bytes:
+    """The module without its certificate table (the maker's signature)."""
+    pe = struct.unpack_from("<I", module, 0x3C)[0]
+    directory = pe + 24 + 96 + 4 * 8
+    offset, size = struct.unpack_from("<II", module, directory)
+    assert size, "the sample product's base library is signed by the build"
+    out = bytearray(module[:offset])
+    struct.pack_into("<II", out, directory, 0, 0)
+    return bytes(out)
+
+
+def test_an_installer_whose_base_library_is_not_signed_trusts_nothing(
+        prefix, small_setup, resource_tools, tmp_path):
+    unsigned = tmp_path / "Tovrenbase.dll"
+    unsigned.write_bytes(without_signature((PRODUCT_ROOT / "Tovrenbase.dll").read_bytes()))
+    packed = tmp_path / "Tovrenbase.amzl"
+    subprocess.run([str(BUILD / "host-tools" / "bin" / "amzl_pack"), str(unsigned), str(packed)],
+                   check=True)
+    setup = installer_with_resources(resource_tools, tmp_path, "UnsignedBase.exe",
+                                     {("FILE", 504): packed.read_bytes()}, source=small_setup)
+    plant_uninstaller(prefix, "TovrenSD", True)
+    assert prefix.install("/s", installer=setup) == 0
+    assert installed(prefix)
 
 
 def test_uninstaller_that_does_not_exist_is_no_conflict(prefix, small_setup):

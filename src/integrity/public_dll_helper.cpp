@@ -1,0 +1,99 @@
+#include "integrity/public_dll_helper.h"
+
+#include "base/com_ptr.h"
+#include "integrity/trusted_loader.h"
+
+namespace integrity {
+namespace {
+
+DWORD Nibble(DWORD value, int shift) { return value >> shift & 0xF; }
+
+// What the signature object's status properties say, tested in this order.
+int TrustKindFromSignatureObject(CreateObjectFn create_object, const std::wstring& path) {
+  if (!create_object) return -1;
+  ISignatureObject* raw = nullptr;
+  if (FAILED(create_object(&kIidSignatureObject, reinterpret_cast<void**>(&raw))) || !raw)
+    return -1;
+  base::ComPtr<ISignatureObject> object(raw);
+  int kind = -1;
+  DWORD value = 0;
+  if (SUCCEEDED(object->Open(path.c_str(), 0))) {
+    if (SUCCEEDED(object->GetStatus(4, &value)) &&
+        (Nibble(value, 12) == 2 || Nibble(value, 12) == 3)) {
+      kind = 1;
+    } else if (SUCCEEDED(object->GetStatus(5, &value)) && Nibble(value, 16) == 3) {
+      kind = 4;
+    } else if (SUCCEEDED(object->GetStatus(3, &value)) && Nibble(value, 8) == 3) {
+      kind = 3;
+    }
+    object->Close();
+  }
+  return kind;
+}
+
+}  // namespace
+
+TovrenPublicDLLHelper::TovrenPublicDLLHelper() { ::InitializeCriticalSection(&lock_); }
+
+TovrenPublicDLLHelper::~TovrenPublicDLLHelper() { ::DeleteCriticalSection(&lock_); }
+
+bool TovrenPublicDLLHelper::Load(const std::wstring& path) {
+  base::UniqueModule module(TrustedLoadLibrary(path));
+  if (!module) return false;
+  auto init = reinterpret_cast<InitLibsFn>(
+      reinterpret_cast<void*>(::GetProcAddress(module.get(), "InitLibs")));
+  auto create = reinterpret_cast<CreateObjectFn>(
+      reinterpret_cast<void*>(::GetProcAddress(module.get(), "CreateObject")));
+  if (!init && !create) return false;
+  if (init) {
+    block_.size = kTableSize;
+    for (void*& entry : block_.table) entry = nullptr;
+    if (init(&block_.size) != 0) {
+      block_.size = 0;
+      return false;
+    }
+    if (block_.size > kTableSize) block_.size = kTableSize;
+  } else {
+    block_.size = 0;
+  }
+  create_object_ = create;
+  module_ = std::move(module);
+  return true;
+}
+
+bool TovrenPublicDLLHelper::EnsureLoaded(const std::wstring& path) {
+  if (attempted_.load(std::memory_order_acquire)) return result_;
+  ::EnterCriticalSection(&lock_);
+  if (!attempted_.load(std::memory_order_relaxed)) {
+    result_ = Load(path);
+    attempted_.store(true, std::memory_order_release);
+  }
+  ::LeaveCriticalSection(&lock_);
+  return result_;
+}
+
+void* TovrenPublicDLLHelper::GetFunction(DWORD index) const {
+  if (!module_ || index >= block_.size) return nullptr;
+  return block_.table[index];
+}
+
+bool TovrenBaseExportFuncs::CheckFileTrust(const std::wstring& path, int* kind) const {
+  using CheckFileTrustFn = BOOL(WINAPI*)(const wchar_t* path, int* kind);
+  int found = -1;
+  bool trusted = false;
+  if (auto check = reinterpret_cast<CheckFileTrustFn>(GetFunction(kCheckFileTrust))) {
+    trusted = check(path.c_str(), &found) != FALSE;
+  } else {
+    found = TrustKindFromSignatureObject(create_object(), path);
+    trusted = found != -1;
+  }
+  if (kind) *kind = trusted ? found : -1;
+  return trusted;
+}
+
+TovrenBaseExportFuncs& BaseLibrary() {
+  static TovrenBaseExportFuncs library;
+  return library;
+}
+
+}  // namespace integrity
