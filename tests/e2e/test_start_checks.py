@@ -79,6 +79,12 @@ def test_conflicting_product(prefix, small_setup, case, products, code):
         assert nothing_installed(prefix)
 
 
+def test_trusted_conflict_on_32_bit_windows(prefix32, small_setup):
+    plant_uninstaller(prefix32, "TovrenSD", True)
+    assert prefix32.install("/s", installer=small_setup) == 502
+    assert nothing_installed(prefix32)
+
+
 def without_signature(module: bytes) -> bytes:
     """The module without its certificate table (the maker's signature)."""
     pe = struct.unpack_from("<I", module, 0x3C)[0]

@@ -13,7 +13,7 @@ add_dependencies(unit_${name} bw_stop_helper)
 
 set(bw_stop_prefix "${CMAKE_BINARY_DIR}/wine/stop-private")
 add_test(NAME unit_stop_private_prefix
-         COMMAND sh -c "rm -rf '${bw_stop_prefix}' && cp -a --reflink=auto '${BW_UNIT_PREFIX}' '${bw_stop_prefix}' && export WINEPREFIX='${bw_stop_prefix}' WINEDEBUG=-all && { wine reg delete 'HKCU\\Software\\Wine\\Drivers' /v Graphics /f >/dev/null 2>&1; wineserver -w; }")
+         COMMAND sh -c "rm -rf '${bw_stop_prefix}' && cp -a --reflink=auto '${BW_UNIT_TEMPLATE}' '${bw_stop_prefix}' && export WINEPREFIX='${bw_stop_prefix}' WINEDEBUG=-all && { wine reg delete 'HKCU\\Software\\Wine\\Drivers' /v Graphics /f >/dev/null 2>&1; wineserver -w; }")
 set_tests_properties(unit_stop_private_prefix PROPERTIES
                      FIXTURES_REQUIRED wine_unit_prefix FIXTURES_SETUP bw_stop_private)
 add_test(NAME unit_stop_private
