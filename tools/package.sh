@@ -5,7 +5,9 @@
 #
 # The folder's whole tree becomes the payload and its versioned files the file manifest.
 # The build runs in a folder of its own (BW_PACKAGE_BUILD_DIR, default build-package-<id>
-# in the repository), so it does not disturb a developer's build.
+# in the repository), so it does not disturb a developer's build. BW_MAKER_KEYS_DIR names
+# the maker's signing keys (default: fresh keys in the build folder); the product's
+# libraries must carry the signature of those keys for the installer to load them.
 set -euo pipefail
 
 REPO="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -40,7 +42,8 @@ stage "dependencies"
 stage "configuring $BUILD"
 mkdir -p "$BUILD"
 cmake -S "$REPO" -B "$BUILD" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$REPO/cmake/toolchain-i686-mingw.cmake" \
-  -DBW_BUILD_TESTS=OFF -DBW_PRODUCT_DIR="$PRODUCT" -DBW_INSTALLER_OUTPUT="$OUTPUT" > "$BUILD/configure.log" 2>&1 \
+  -DBW_BUILD_TESTS=OFF -DBW_PRODUCT_DIR="$PRODUCT" -DBW_INSTALLER_OUTPUT="$OUTPUT" \
+  ${BW_MAKER_KEYS_DIR:+-DBW_MAKER_KEYS_DIR="$BW_MAKER_KEYS_DIR"} > "$BUILD/configure.log" 2>&1 \
   || { tail -n 30 "$BUILD/configure.log" >&2; fail "configuration failed (log: $BUILD/configure.log)"; }
 
 stage "packing $files files ($((bytes / 1048576)) MiB) from $PRODUCT"
