@@ -26,13 +26,7 @@ set_source_files_properties("${bw_script_test_res}/script_tests.rc" PROPERTIES
                             OBJECT_DEPENDS "${bw_script_test_outputs}")
 target_sources(unit_${name} PRIVATE "${bw_script_test_res}/script_tests.rc")
 
-add_executable(bw_script_helper "${folder}/helper/script_helper.cpp")
-target_compile_options(bw_script_helper PRIVATE ${BW_WARNINGS})
-target_link_options(bw_script_helper PRIVATE -municode)
-target_link_libraries(bw_script_helper PRIVATE advapi32)
-set_target_properties(bw_script_helper PROPERTIES
-                      RUNTIME_OUTPUT_DIRECTORY "$<TARGET_FILE_DIR:unit_${name}>")
-add_dependencies(unit_${name} bw_script_helper)
+add_dependencies(unit_${name} bw_program_helper)
 
 # A prefix of the script tests' own, fresh for every run, for the tests that add user
 # profiles or write the shipped script's machine-wide values.

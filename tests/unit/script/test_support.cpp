@@ -74,7 +74,9 @@ void DeleteScratchKey(HKEY root, const std::wstring& key) {
   }
 }
 
-std::wstring HelperPath() { return base::FolderOf(base::ModulePath()) + L"\\bw_script_helper.exe"; }
+std::wstring HelperPath() {
+  return base::FolderOf(base::ModulePath()) + L"\\program_helper.exe";
+}
 
 RunningCopy::RunningCopy(const std::wstring& folder, const std::wstring& exe_name,
                          const std::wstring& arguments) {

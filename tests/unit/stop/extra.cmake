@@ -3,13 +3,7 @@
 # of their own under a virtual display (window classes and notification-area icons need
 # one; the shared prefix uses the display-less graphics driver, whose notification area
 # takes no icons); the process-table and self-protection suites also run in the shared prefix.
-add_executable(bw_stop_helper "${folder}/helper/stop_helper.cpp")
-target_compile_options(bw_stop_helper PRIVATE ${BW_WARNINGS})
-target_link_options(bw_stop_helper PRIVATE -municode)
-target_link_libraries(bw_stop_helper PRIVATE user32 shell32 advapi32)
-set_target_properties(bw_stop_helper PROPERTIES OUTPUT_NAME stop_helper
-                      RUNTIME_OUTPUT_DIRECTORY "$<TARGET_FILE_DIR:unit_${name}>")
-add_dependencies(unit_${name} bw_stop_helper)
+add_dependencies(unit_${name} bw_program_helper)
 
 set(bw_stop_prefix "${CMAKE_BINARY_DIR}/wine/stop-private")
 add_test(NAME unit_stop_private_prefix

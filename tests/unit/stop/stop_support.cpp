@@ -10,7 +10,7 @@ namespace stop_test {
 namespace {
 
 std::wstring HelperPath() {
-  return base::JoinPath(base::FolderOf(base::ModulePath()), L"stop_helper.exe");
+  return base::JoinPath(base::FolderOf(base::ModulePath()), L"program_helper.exe");
 }
 
 }  // namespace

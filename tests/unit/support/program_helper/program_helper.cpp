@@ -1,11 +1,11 @@
-// A stand-in for the product's programs in the stop tests, copied under their names:
-//   stop_helper sleep SECONDS          stays alive
-//   stop_helper window CLASS SECONDS   owns a top-level window of CLASS; on WM_CLOSE it
-//                                      ends with 100 + lParam
-//   stop_helper monitor SECONDS        owns the monitor window with its notification-area
-//                                      icon; ends with 50 once the icon was taken away
-//   stop_helper service NAME           runs as the service NAME until it is stopped
-//   stop_helper stuck NAME             the same, but never gets past stop-pending
+// A stand-in for the product's programs in the unit tests, copied under their names:
+//   program_helper sleep SECONDS          stays alive
+//   program_helper window CLASS SECONDS   owns a top-level window of CLASS; on WM_CLOSE it
+//                                         ends with 100 + lParam
+//   program_helper monitor SECONDS        owns the monitor window with its notification-area
+//                                         icon; ends with 50 once the icon was taken away
+//   program_helper service NAME           runs as the service NAME until it is stopped
+//   program_helper stuck NAME             the same, but never gets past stop-pending
 // Exit codes 2 (time up), 4 (no window), 5 (no icon), 64 (bad arguments).
 #include <windows.h>
 #include <shellapi.h>
