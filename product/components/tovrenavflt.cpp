@@ -4,17 +4,16 @@
 
 extern "C" __declspec(dllexport) int __stdcall Install(DWORD flags) {
   product::RecordCall(L"TovrenAvFlt", L"Install", flags);
-  HKEY key = nullptr;
+  base::UniqueRegKey key;
   if (::RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Services\\TovrenAvFlt", 0,
-                        nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
+                        nullptr, 0, KEY_SET_VALUE, nullptr, key.put(), nullptr) != ERROR_SUCCESS)
     return 0;
   const DWORD type = SERVICE_FILE_SYSTEM_DRIVER, start = SERVICE_DEMAND_START;
   static const wchar_t kImage[] = L"system32\\drivers\\TovrenAvFlt.sys";
-  ::RegSetValueExW(key, L"ImagePath", 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(kImage),
+  ::RegSetValueExW(key.get(), L"ImagePath", 0, REG_EXPAND_SZ, reinterpret_cast<const BYTE*>(kImage),
                    sizeof(kImage));
-  ::RegSetValueExW(key, L"Type", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&type), sizeof(type));
-  ::RegSetValueExW(key, L"Start", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&start),
+  ::RegSetValueExW(key.get(), L"Type", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&type), sizeof(type));
+  ::RegSetValueExW(key.get(), L"Start", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&start),
                    sizeof(start));
-  ::RegCloseKey(key);
   return 1;
 }

@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "base/scoped_handle.h"
+
 namespace {
 
 // {086F171D-5ED1-4ED2-B736-CFF3AD6A128E}
@@ -27,14 +29,13 @@ std::wstring ModulePath() {
 }
 
 bool SetDefault(const wchar_t* key_name, const wchar_t* value_name, const std::wstring& data) {
-  HKEY key = nullptr;
-  if (::RegCreateKeyExW(HKEY_CLASSES_ROOT, key_name, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
-                        nullptr) != ERROR_SUCCESS)
+  base::UniqueRegKey key;
+  if (::RegCreateKeyExW(HKEY_CLASSES_ROOT, key_name, 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                        key.put(), nullptr) != ERROR_SUCCESS)
     return false;
-  LONG result = ::RegSetValueExW(key, value_name, 0, REG_SZ,
+  LONG result = ::RegSetValueExW(key.get(), value_name, 0, REG_SZ,
                                  reinterpret_cast<const BYTE*>(data.c_str()),
                                  static_cast<DWORD>((data.size() + 1) * sizeof(wchar_t)));
-  ::RegCloseKey(key);
   return result == ERROR_SUCCESS;
 }
 
