@@ -29,8 +29,9 @@ add_custom_command(
   OUTPUT "${bw_integrity_fixtures}/stamp"
   COMMAND "${Python3_EXECUTABLE}" "${folder}/fixtures/make_fixtures.py" "${BW_MAKER_KEYS_DIR}"
           "${bw_integrity_raw}" "${bw_integrity_fixtures}" "$<TARGET_FILE:Tovrenbase>"
+          "${CMAKE_BINARY_DIR}/product/bin/MenuEx64.dll"
   COMMAND ${CMAKE_COMMAND} -E touch "${bw_integrity_fixtures}/stamp"
-  DEPENDS ${bw_fixture_files} Tovrenbase "${folder}/fixtures/make_fixtures.py" "${BW_PE_SIGN}"
+  DEPENDS ${bw_fixture_files} Tovrenbase MenuEx64 "${folder}/fixtures/make_fixtures.py" "${BW_PE_SIGN}"
   COMMENT "Signing the integrity fixtures"
   VERBATIM)
 add_custom_target(bw_integrity_fixtures DEPENDS "${bw_integrity_fixtures}/stamp")

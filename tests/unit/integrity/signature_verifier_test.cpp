@@ -41,6 +41,9 @@ INSTANTIATE_TEST_SUITE_P(
         VerifierCase{L"certificate_damaged.dll", true, 1, 1},
         VerifierCase{L"certificate_table_too_long.dll", true, 1, 0},
         VerifierCase{L"certificate_table_too_short.dll", true, 1, 0},
+        // A 64-bit image keeps its directories further into the optional header.
+        VerifierCase{L"pe32plus.dll", true, 3, 1},
+        VerifierCase{L"pe32plus_damaged.dll", true, 1, 1},
         VerifierCase{L"marker.dll", true, 3, 4},
         VerifierCase{L"marker_damaged.dll", true, 1, 4},
         // The marker block is looked at first and decides, whatever else is there.
