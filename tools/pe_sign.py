@@ -25,6 +25,7 @@ Carriers (every digest leaves out the header checksum, so that a tool may recomp
 from __future__ import annotations
 
 import argparse
+import os
 import struct
 import sys
 import time
@@ -186,7 +187,9 @@ def sign_certificate(data: bytes, key, class_code: int, signer: str,
         raise PeError("the file already has a certificate table")
     data = data + b"\0" * (-len(data) % 8)
     attributes = attribute(ATTR_SIGNER, (signer + "\0").encode("utf-16-le"))
-    attributes += attribute(ATTR_SIGNED_AT, filetime(time.time()))
+    # SOURCE_DATE_EPOCH keeps rebuilt files identical.
+    signed_at = float(os.environ.get("SOURCE_DATE_EPOCH", time.time()))
+    attributes += attribute(ATTR_SIGNED_AT, filetime(signed_at))
     if expires is not None:
         attributes += attribute(ATTR_EXPIRES, filetime(expires))
     digest_input = without(data, (pe.checksum, 4), (pe.cert_directory, 8)) + attributes
