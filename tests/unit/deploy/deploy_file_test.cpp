@@ -71,7 +71,7 @@ class DeployFileTest : public testing::TestWithParam<DeployCase> {
   void TearDown() override { SetUp(); }
 
   deploy_test::PendingListGuard guard_;
-  file_test::ScratchFolder folder_;
+  testing_support::ScratchFolder folder_;
 };
 
 std::wstring NtPath(const std::wstring& path) { return L"\\??\\" + path; }
@@ -85,15 +85,15 @@ bool IsStagedName(const std::wstring& nt_path, const std::wstring& folder) {
 
 TEST_P(DeployFileTest, Deploys) {
   const DeployCase& c = GetParam();
-  const std::wstring source = folder_ / L"payload\\file.bin";
-  const std::wstring target = folder_ / (std::wstring(L"product\\sub\\") + c.target);
+  const std::wstring source = folder_.With(L"payload\\file.bin");
+  const std::wstring target = folder_.With(std::wstring(L"product\\sub\\") + c.target);
   const std::wstring target_folder = base::FolderOf(target);
   if (c.source_present) {
-    ::CreateDirectoryW((folder_ / L"payload").c_str(), nullptr);
+    ::CreateDirectoryW((folder_.With(L"payload")).c_str(), nullptr);
     WriteText(source, kNew);
   }
   if (c.initial != Initial::kMissing) {
-    ::CreateDirectoryW((folder_ / L"product").c_str(), nullptr);
+    ::CreateDirectoryW((folder_.With(L"product")).c_str(), nullptr);
     ::CreateDirectoryW(target_folder.c_str(), nullptr);
   }
   std::string module_bytes;

@@ -37,11 +37,11 @@ class FilesEqualTest : public testing::TestWithParam<EqualCase> {};
 
 TEST_P(FilesEqualTest, Compares) {
   const EqualCase& c = GetParam();
-  file_test::ScratchFolder folder;
-  file_test::WriteText(folder / L"a", c.a);
-  if (c.b_present) file_test::WriteText(folder / L"b", c.b);
-  EXPECT_EQ(engine::FilesEqual(folder / L"a", folder / L"b"), c.equal);
-  EXPECT_EQ(engine::FilesEqual(folder / L"b", folder / L"a"), c.equal);
+  testing_support::ScratchFolder folder;
+  file_test::WriteText(folder.With(L"a"), c.a);
+  if (c.b_present) file_test::WriteText(folder.With(L"b"), c.b);
+  EXPECT_EQ(engine::FilesEqual(folder.With(L"a"), folder.With(L"b")), c.equal);
+  EXPECT_EQ(engine::FilesEqual(folder.With(L"b"), folder.With(L"a")), c.equal);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FilesEqualTest, testing::ValuesIn(kCases),

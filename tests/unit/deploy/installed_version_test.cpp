@@ -27,9 +27,9 @@ TEST(CompareInstalledVersion, ComparesNvVerWithTheInstallersVersion) {
       {L"3.1.0.0", -1},   {L"10.0.0.0", -1},  {nullptr, 1},
   };
   for (const VersionCase& c : cases) {
-    file_test::ScratchFolder installed;
+    testing_support::ScratchFolder installed;
     if (c.installed) {
-      ASSERT_TRUE(::CopyFileW(VersionModule(c.installed).c_str(), (installed / L"NvVer.dll").c_str(),
+      ASSERT_TRUE(::CopyFileW(VersionModule(c.installed).c_str(), (installed.With(L"NvVer.dll")).c_str(),
                               FALSE));
     }
     EXPECT_EQ(engine::CompareInstalledVersion(installed.path(), VersionModule(L"3.0.2.1024")),
@@ -42,8 +42,8 @@ TEST(CompareInstalledVersion, ComparesNvVerWithTheInstallersVersion) {
 }
 
 TEST(CompareInstalledVersion, UnreadableVersionsCountAsOlder) {
-  file_test::ScratchFolder installed;
-  ASSERT_TRUE(::CopyFileW(VersionModule(L"3.0.2.1025").c_str(), (installed / L"NvVer.dll").c_str(),
+  testing_support::ScratchFolder installed;
+  ASSERT_TRUE(::CopyFileW(VersionModule(L"3.0.2.1025").c_str(), (installed.With(L"NvVer.dll")).c_str(),
                           FALSE));
   // The test program itself carries no version resource.
   EXPECT_EQ(engine::CompareInstalledVersion(installed.path(), base::ModulePath()), 1);

@@ -86,15 +86,15 @@ TEST(PendingRenames, OnlyStagedFilesInsideTheInstallFolderAreStale) {
 
 TEST(ClearPendingRenames, DropsStaleEntriesDeletesTheirFilesAndTheUpdateFolder) {
   deploy_test::PendingListGuard guard;
-  file_test::ScratchFolder folder;
-  const std::wstring dir = folder / L"Brightwall";
+  testing_support::ScratchFolder folder;
+  const std::wstring dir = folder.With(L"Brightwall");
   ::CreateDirectoryW(dir.c_str(), nullptr);
   ::CreateDirectoryW((dir + L"\\update").c_str(), nullptr);
   ::CreateDirectoryW((dir + L"\\update\\deep").c_str(), nullptr);
   file_test::WriteText(dir + L"\\update\\deep\\patch.bin", "p");
   file_test::WriteText(dir + L"\\x.tmp", "stale");
   file_test::WriteText(dir + L"\\keep.dll", "keep");
-  const std::wstring sibling = folder / L"Brightwall2";
+  const std::wstring sibling = folder.With(L"Brightwall2");
   ::CreateDirectoryW(sibling.c_str(), nullptr);
   file_test::WriteText(sibling + L"\\y.tmp", "other product");
 
@@ -122,10 +122,10 @@ TEST(ClearPendingRenames, DropsStaleEntriesDeletesTheirFilesAndTheUpdateFolder) 
 
 TEST(ClearPendingRenames, BusyStaleFileIsDeletedAtTheNextBoot) {
   deploy_test::PendingListGuard guard;
-  file_test::ScratchFolder folder;
-  const std::wstring stale = folder / L"Tov12.tmp";
+  testing_support::ScratchFolder folder;
+  const std::wstring stale = folder.With(L"Tov12.tmp");
   file_test::WriteText(stale, "busy");
-  deploy_test::WritePendingList({{L"\\??\\" + stale, L"!\\??\\" + (folder / L"m.dll")}});
+  deploy_test::WritePendingList({{L"\\??\\" + stale, L"!\\??\\" + (folder.With(L"m.dll"))}});
   base::UniqueFileHandle holder(::CreateFileW(stale.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   ASSERT_TRUE(holder.valid());
@@ -140,7 +140,7 @@ TEST(ClearPendingRenames, BusyStaleFileIsDeletedAtTheNextBoot) {
 
 TEST(ClearPendingRenames, MissingValueIsCreatedEmpty) {
   deploy_test::PendingListGuard guard;
-  file_test::ScratchFolder folder;
+  testing_support::ScratchFolder folder;
   {
     base::RegKey key;
     ASSERT_TRUE(key.Open(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Session Manager",
@@ -161,7 +161,7 @@ TEST(ClearPendingRenames, MissingValueIsCreatedEmpty) {
 
 TEST(ClearPendingRenames, ValueOfAnotherTypeIsLeftAlone) {
   deploy_test::PendingListGuard guard;
-  file_test::ScratchFolder folder;
+  testing_support::ScratchFolder folder;
   base::RegKey key;
   ASSERT_TRUE(key.Open(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Session Manager",
                        KEY_SET_VALUE | KEY_QUERY_VALUE, base::RegView::kDefault));

@@ -30,8 +30,8 @@ const wchar_t kManifest[] =
     L"[NoVersion.dat]\r\npath=%productpath%\\Data\\NoVersion.dat\r\n";
 
 TEST(WriteUpdateManifest, CopiesVersionAndExpandedLowerCasePath) {
-  file_test::ScratchFolder scratch;
-  const std::wstring dir = scratch / L"Tovren Brightwall";
+  testing_support::ScratchFolder scratch;
+  const std::wstring dir = scratch.With(L"Tovren Brightwall");
   ::CreateDirectoryW(dir.c_str(), nullptr);
   engine::WriteUpdateManifest(Manifest(kManifest), dir);
   const std::wstring out = dir + L"\\updatecfg.ini";
@@ -65,9 +65,9 @@ TEST(WriteUpdateManifest, CopiesVersionAndExpandedLowerCasePath) {
 
 TEST(WriteUpdateManifest, ReadsTheProgramsOwnManifestResource) {
   // The test program carries a two-section manifest as its FILE/505.
-  file_test::ScratchFolder scratch;
+  testing_support::ScratchFolder scratch;
   engine::WriteUpdateManifest(scratch.path());
-  const std::wstring out = scratch / L"updatecfg.ini";
+  const std::wstring out = scratch.With(L"updatecfg.ini");
   EXPECT_EQ(Profile(out, L"iniopt", L"ver"), L"2");
   EXPECT_EQ(Profile(out, L"FeedBack.ini", L"ver"), L"1.0.0.1005");
   EXPECT_EQ(Profile(out, L"FeedBack.ini", L"path"), scratch.path() + L"\\feedback.ini");

@@ -8,24 +8,24 @@
 namespace {
 
 TEST(WriteTest, ExistingFolderPassesAndKeepsNoTestFile) {
-  file_test::ScratchFolder folder;
+  testing_support::ScratchFolder folder;
   EXPECT_TRUE(engine::WriteTest(folder.path()));
   EXPECT_TRUE(file_test::ListFiles(folder.path(), L"writeable_test_*.dat").empty());
 }
 
 TEST(WriteTest, MissingFolderIsCreatedWithItsParents) {
-  file_test::ScratchFolder folder;
-  const std::wstring nested = folder / L"a\\b\\c";
+  testing_support::ScratchFolder folder;
+  const std::wstring nested = folder.With(L"a\\b\\c");
   EXPECT_TRUE(engine::WriteTest(nested));
   EXPECT_TRUE(base::IsDirectory(nested));
   EXPECT_TRUE(file_test::ListFiles(nested, L"*.dat").empty());
 }
 
 TEST(WriteTest, PathThatIsAFileFails) {
-  file_test::ScratchFolder folder;
-  file_test::WriteText(folder / L"plain", "x");
-  EXPECT_FALSE(engine::WriteTest(folder / L"plain"));
-  EXPECT_FALSE(engine::WriteTest(folder / L"plain\\below"));
+  testing_support::ScratchFolder folder;
+  file_test::WriteText(folder.With(L"plain"), "x");
+  EXPECT_FALSE(engine::WriteTest(folder.With(L"plain")));
+  EXPECT_FALSE(engine::WriteTest(folder.With(L"plain\\below")));
 }
 
 TEST(WriteTest, FolderOnAMissingDriveFails) {

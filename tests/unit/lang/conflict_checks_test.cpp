@@ -63,7 +63,7 @@ class ConflictingProduct : public ::testing::Test {
     });
   }
 
-  lang_test::ScratchFolder folder;
+  testing_support::ScratchFolder folder;
   std::vector<std::unique_ptr<lang_test::ScratchKey>> keys;
   std::map<std::wstring, std::wstring> uninstallers;  // file -> product
 };

@@ -3,32 +3,9 @@
 #include <cstring>
 
 #include "base/files.h"
-#include "base/scoped_handle.h"
 #include "base/strings.h"
 
 namespace lang_test {
-namespace {
-
-void RemoveTree(const std::wstring& folder) {
-  WIN32_FIND_DATAW found;
-  base::UniqueFindHandle find(::FindFirstFileW((folder + L"\\*").c_str(), &found));
-  if (find.valid()) {
-    do {
-      const std::wstring name = found.cFileName;
-      if (name == L"." || name == L"..") continue;
-      const std::wstring child = folder + L"\\" + name;
-      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        RemoveTree(child);
-      } else {
-        ::DeleteFileW(child.c_str());
-      }
-    } while (::FindNextFileW(find.get(), &found));
-  }
-  find.reset();
-  ::RemoveDirectoryW(folder.c_str());
-}
-
-}  // namespace
 
 const wchar_t kAppPathsKey[] =
     L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\NvSafeMain.exe";
@@ -81,26 +58,6 @@ bool ScratchKey::SetString(const std::wstring& name, const std::wstring& value, 
 bool ScratchKey::SetDword(const std::wstring& name, DWORD value) {
   written_.push_back(name);
   return key_.WriteDword(name, value);
-}
-
-ScratchFolder::ScratchFolder() {
-  wchar_t temp[MAX_PATH] = {};
-  ::GetTempPathW(MAX_PATH, temp);
-  static int serial = 0;
-  path_ = base::Format(L"%lsbw_lang_%lu_%d", temp, ::GetCurrentProcessId(), ++serial);
-  ::CreateDirectoryW(path_.c_str(), nullptr);
-}
-
-ScratchFolder::~ScratchFolder() { RemoveTree(path_); }
-
-std::wstring ScratchFolder::WriteFile(const std::wstring& name, const std::string& bytes) const {
-  const std::wstring full = base::JoinPath(path_, name);
-  for (size_t slash = full.find(L'\\', path_.size() + 1); slash != std::wstring::npos;
-       slash = full.find(L'\\', slash + 1)) {
-    ::CreateDirectoryW(full.substr(0, slash).c_str(), nullptr);
-  }
-  base::WriteFileBytes(full, bytes.data(), bytes.size());
-  return full;
 }
 
 }  // namespace lang_test

@@ -11,6 +11,7 @@
 #include "base/registry.h"
 #include "data/ini_table.h"
 #include "data/locale_probe.h"
+#include "support/scratch_folder.h"
 
 namespace lang_test {
 
@@ -49,22 +50,6 @@ class ScratchKey {
   base::RegKey key_;
   bool created_ = false;
   std::vector<std::wstring> written_;
-};
-
-// A fresh folder under the temporary folder, removed with its contents at the end.
-class ScratchFolder {
- public:
-  ScratchFolder();
-  ~ScratchFolder();
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-  const std::wstring& path() const { return path_; }
-  // Writes `bytes` to the relative path `name`, creating the folders on the way.
-  std::wstring WriteFile(const std::wstring& name, const std::string& bytes) const;
-
- private:
-  std::wstring path_;
 };
 
 // Where the installed product is recorded (HKLM, 32-bit view).

@@ -175,7 +175,7 @@ class InstalledProduct : public LanguageChoice {
     product.WriteFile(L"config.ini", "[UI]\r\nlanguage=" + language + "\r\n");
   }
 
-  lang_test::ScratchFolder product;
+  testing_support::ScratchFolder product;
   std::unique_ptr<lang_test::ScratchKey> app_paths;
 };
 

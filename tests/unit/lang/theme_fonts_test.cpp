@@ -58,7 +58,7 @@ class ThemeFonts : public ::testing::Test {
   }
 
   data::CIniTable shipped;
-  lang_test::ScratchFolder product;
+  testing_support::ScratchFolder product;
   std::unique_ptr<lang_test::ScratchKey> app_paths;
   std::wstring theme;
 };

@@ -34,16 +34,16 @@ void PlantConfig(const std::wstring& dir, const wchar_t* channel) {
 }
 
 TEST(WriteProductConfig, FreshInstallWritesAllThreeFilesInUtf16) {
-  file_test::ScratchFolder dir;
+  testing_support::ScratchFolder dir;
   register_test::LangFixture lang(dir.path(), L"de", false);
   data::LangConfig().channel = L"web.partner";
   PlantConfig(dir.path(), L"old.channel");
 
   EXPECT_TRUE(engine::WriteProductConfig());
 
-  const std::wstring config = dir / L"config.ini";
-  const std::wstring i18n = dir / L"i18n\\i18n.ini";
-  const std::wstring adv = dir / L"softmgr\\AdvUtils.ini";
+  const std::wstring config = dir.With(L"config.ini");
+  const std::wstring i18n = dir.With(L"i18n\\i18n.ini");
+  const std::wstring adv = dir.With(L"softmgr\\AdvUtils.ini");
   for (const std::wstring& file : {config, i18n, adv}) EXPECT_TRUE(StartsWithBom(file));
 
   struct Row {
@@ -102,7 +102,7 @@ class ChannelRuleTest : public testing::TestWithParam<ChannelCase> {};
 
 TEST_P(ChannelRuleTest, Upgrade) {
   const ChannelCase& c = GetParam();
-  file_test::ScratchFolder dir;
+  testing_support::ScratchFolder dir;
   register_test::LangFixture lang(dir.path(), L"en", true);
   data::LangConfig().channel = c.channel;
   app::Flags().ent = c.ent;
@@ -110,7 +110,7 @@ TEST_P(ChannelRuleTest, Upgrade) {
 
   engine::WriteProductConfig();
 
-  const std::wstring config = dir / L"config.ini";
+  const std::wstring config = dir.With(L"config.ini");
   EXPECT_EQ(Profile(config, L"UI", L"channel"), c.expected);
   EXPECT_EQ(Profile(config, L"UI", L"language"), L"en");
   EXPECT_EQ(Profile(config, L"UI", L"own"), L"kept");
@@ -123,10 +123,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, ChannelRuleTest, testing::ValuesIn(kChannelCases
                          });
 
 TEST(WriteProductConfig, UpgradeKeepsOtherValuesOfTheLanguageFiles) {
-  file_test::ScratchFolder dir;
+  testing_support::ScratchFolder dir;
   register_test::LangFixture lang(dir.path(), L"en", true);
-  ::CreateDirectoryW((dir / L"i18n").c_str(), nullptr);
-  const std::wstring i18n = dir / L"i18n\\i18n.ini";
+  ::CreateDirectoryW((dir.With(L"i18n")).c_str(), nullptr);
+  const std::wstring i18n = dir.With(L"i18n\\i18n.ini");
   const unsigned char bom[2] = {0xFF, 0xFE};
   base::WriteFileBytes(i18n, bom, 2);
   ::WritePrivateProfileStringW(L"Main", L"Extra", L"1", i18n.c_str());
@@ -135,7 +135,7 @@ TEST(WriteProductConfig, UpgradeKeepsOtherValuesOfTheLanguageFiles) {
 
   EXPECT_EQ(Profile(i18n, L"Main", L"Extra"), L"1");
   EXPECT_EQ(Profile(i18n, L"Main", L"Language"), L"en");
-  EXPECT_TRUE(StartsWithBom(dir / L"softmgr\\AdvUtils.ini"));  // missing: created anew
+  EXPECT_TRUE(StartsWithBom(dir.With(L"softmgr\\AdvUtils.ini")));  // missing: created anew
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ class ShortcutsTest : public testing::Test {
 
 TEST_F(ShortcutsTest, LinksPointAtTheProgramsAndEarlierLanguagesAreRemoved) {
   ASSERT_FALSE(programs_.empty());
-  file_test::ScratchFolder dir;
+  testing_support::ScratchFolder dir;
   // An earlier installation in German.
   const std::wstring old_folder = base::JoinPath(programs_, L"Tovren Test Zentrum\\Brightwall");
   ASSERT_EQ(::SHCreateDirectoryExW(nullptr, old_folder.c_str(), nullptr), ERROR_SUCCESS);
@@ -71,7 +71,7 @@ TEST_F(ShortcutsTest, LinksPointAtTheProgramsAndEarlierLanguagesAreRemoved) {
   EXPECT_TRUE(engine::RegisterShortcutsAndUninstall(L"3.0.2.1024"));
 
   const std::wstring menu = base::JoinPath(programs_, L"Tovren Test Center\\Tovren Brightwall");
-  const std::wstring main_program = dir / L"NvSafeMain.exe";
+  const std::wstring main_program = dir.With(L"NvSafeMain.exe");
   struct Link {
     std::wstring file;
     std::wstring target;
@@ -79,7 +79,7 @@ TEST_F(ShortcutsTest, LinksPointAtTheProgramsAndEarlierLanguagesAreRemoved) {
   const Link links[] = {
       {base::JoinPath(menu, L"Tovren Brightwall.lnk"), main_program},
       {base::JoinPath(desktop_, L"Tovren Brightwall.lnk"), main_program},
-      {base::JoinPath(menu, L"Uninstall.lnk"), dir / L"Uninstall.exe"},
+      {base::JoinPath(menu, L"Uninstall.lnk"), dir.With(L"Uninstall.exe")},
   };
   for (const Link& link : links) {
     EXPECT_TRUE(base::EqualsNoCase(LinkTarget(link.file), link.target))
@@ -93,7 +93,7 @@ TEST_F(ShortcutsTest, LinksPointAtTheProgramsAndEarlierLanguagesAreRemoved) {
 }
 
 TEST_F(ShortcutsTest, UninstallEntryLivesInThe64BitView) {
-  file_test::ScratchFolder dir;
+  testing_support::ScratchFolder dir;
   register_test::LangFixture lang(dir.path(), L"de", false);
   EXPECT_TRUE(engine::RegisterShortcutsAndUninstall(L"3.0.2.1024"));
 
@@ -105,8 +105,8 @@ TEST_F(ShortcutsTest, UninstallEntryLivesInThe64BitView) {
   };
   const Row rows[] = {
       {L"Edition", L"Professional"},
-      {L"DisplayIcon", dir / L"NvSafeMain.exe"},
-      {L"UninstallString", L"\"" + (dir / L"Uninstall.exe") + L"\""},
+      {L"DisplayIcon", dir.With(L"NvSafeMain.exe")},
+      {L"UninstallString", L"\"" + (dir.With(L"Uninstall.exe")) + L"\""},
       {L"DisplayName", L"Tovren Brightwall DE"},
       {L"InstallLocation", dir.path()},
       {L"Publisher", L"Tovren Sicherheit"},
@@ -121,7 +121,7 @@ TEST_F(ShortcutsTest, UninstallEntryLivesInThe64BitView) {
 }
 
 TEST_F(ShortcutsTest, EmptyVersionIsLeftOut) {
-  file_test::ScratchFolder dir;
+  testing_support::ScratchFolder dir;
   register_test::LangFixture lang(dir.path(), L"en", true);
   EXPECT_TRUE(engine::RegisterShortcutsAndUninstall(L""));
   base::RegKey entry;
@@ -131,9 +131,9 @@ TEST_F(ShortcutsTest, EmptyVersionIsLeftOut) {
 }
 
 TEST(CreateShortcut, SetsArgumentsWorkingFolderAndIcon) {
-  file_test::ScratchFolder dir;
-  const std::wstring target = dir / L"bin\\tool.exe";
-  const std::wstring link = dir / L"tool.lnk";
+  testing_support::ScratchFolder dir;
+  const std::wstring target = dir.With(L"bin\\tool.exe");
+  const std::wstring link = dir.With(L"tool.lnk");
   ASSERT_TRUE(engine::CreateShortcut(target, link, L"/start", 2));
   base::ScopedCoInitialize com;
   base::ComPtr<IShellLinkW> shell_link;
@@ -146,7 +146,7 @@ TEST(CreateShortcut, SetsArgumentsWorkingFolderAndIcon) {
   shell_link->GetArguments(text, MAX_PATH);
   EXPECT_STREQ(text, L"/start");
   shell_link->GetWorkingDirectory(text, MAX_PATH);
-  EXPECT_TRUE(base::EqualsNoCase(text, dir / L"bin"));
+  EXPECT_TRUE(base::EqualsNoCase(text, dir.With(L"bin")));
   int icon = 0;
   shell_link->GetIconLocation(text, MAX_PATH, &icon);
   EXPECT_EQ(icon, 2);

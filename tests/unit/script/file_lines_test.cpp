@@ -14,7 +14,7 @@
 namespace {
 
 using script_test::Exists;
-using script_test::TempFolder;
+using testing_support::ScratchFolder;
 using script_test::WriteText;
 
 std::wstring ShellFolder(int csidl) {
@@ -49,11 +49,11 @@ void ClearPendingRenames() {
 }
 
 TEST(DeletePath, FilesFoldersAndReadOnly) {
-  TempFolder folder;
-  const std::wstring file = folder.Join(L"plain.txt");
-  const std::wstring read_only = folder.Join(L"ro.txt");
-  const std::wstring empty_dir = folder.Join(L"empty");
-  const std::wstring full_dir = folder.Join(L"full");
+  ScratchFolder folder;
+  const std::wstring file = folder.With(L"plain.txt");
+  const std::wstring read_only = folder.With(L"ro.txt");
+  const std::wstring empty_dir = folder.With(L"empty");
+  const std::wstring full_dir = folder.With(L"full");
   ASSERT_TRUE(WriteText(file, "x") && WriteText(read_only, "x"));
   ::SetFileAttributesW(read_only.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN);
   ::CreateDirectoryW(empty_dir.c_str(), nullptr);
@@ -65,14 +65,14 @@ TEST(DeletePath, FilesFoldersAndReadOnly) {
   EXPECT_TRUE(script::DeletePath(read_only, false));
   EXPECT_TRUE(script::DeletePath(empty_dir, false));
   EXPECT_FALSE(script::DeletePath(full_dir, false));
-  EXPECT_FALSE(script::DeletePath(folder.Join(L"missing.txt"), false));
+  EXPECT_FALSE(script::DeletePath(folder.With(L"missing.txt"), false));
   EXPECT_FALSE(Exists(file) || Exists(read_only) || Exists(empty_dir));
   EXPECT_TRUE(Exists(full_dir + L"\\inner.txt"));
 }
 
 TEST(DeleteTree, RemovesEverythingAndRefusesBadNames) {
-  TempFolder folder;
-  const std::wstring tree = folder.Join(L"tree");
+  ScratchFolder folder;
+  const std::wstring tree = folder.With(L"tree");
   ::CreateDirectoryW(tree.c_str(), nullptr);
   ::CreateDirectoryW((tree + L"\\a").c_str(), nullptr);
   ::CreateDirectoryW((tree + L"\\a\\b").c_str(), nullptr);
@@ -83,16 +83,16 @@ TEST(DeleteTree, RemovesEverythingAndRefusesBadNames) {
   EXPECT_FALSE(Exists(tree));
   EXPECT_FALSE(script::DeleteTree(L"", false));
   EXPECT_FALSE(script::DeleteTree(std::wstring(260, L'a'), false));
-  EXPECT_TRUE(script::DeleteTree(folder.Join(L"never-there"), false));
+  EXPECT_TRUE(script::DeleteTree(folder.With(L"never-there"), false));
 }
 
 // A folder link inside the tree: made by the host (the CTest entry unit_script_links
 // passes a prepared tree, since Wine shows host symbolic links as reparse points) or, on
 // Windows, with CreateSymbolicLinkW.
 TEST(DeleteTree, DoesNotFollowALinkOutOfTheTree) {
-  TempFolder folder;
-  std::wstring outside = folder.Join(L"outside");
-  std::wstring tree = folder.Join(L"tree");
+  ScratchFolder folder;
+  std::wstring outside = folder.With(L"outside");
+  std::wstring tree = folder.With(L"tree");
   const char* prepared = std::getenv("BW_LINK_TREE");
   if (prepared) {
     std::wstring base_dir = base::Utf8ToWide(prepared);
@@ -115,9 +115,9 @@ TEST(DeleteTree, DoesNotFollowALinkOutOfTheTree) {
 }
 
 TEST(DeleteTree, LockedFileIsLeftForTheNextStartWithItsFolders) {
-  TempFolder folder;
+  ScratchFolder folder;
   ClearPendingRenames();
-  const std::wstring tree = folder.Join(L"locked");
+  const std::wstring tree = folder.With(L"locked");
   ::CreateDirectoryW(tree.c_str(), nullptr);
   ::CreateDirectoryW((tree + L"\\sub").c_str(), nullptr);
   WriteText(tree + L"\\sub\\busy.dll", "x");

@@ -7,28 +7,28 @@
 namespace {
 
 using script_test::RunningCopy;
-using script_test::TempFolder;
+using testing_support::ScratchFolder;
 
 DWORD ElapsedMs(DWORD start) { return ::GetTickCount() - start; }
 
 TEST(FindAllProcesses, EveryProcessOfTheNameAnyCase) {
-  TempFolder folder;
+  ScratchFolder folder;
   RunningCopy first(folder.path(), L"BwFindMe.exe");
-  ::CreateDirectoryW(folder.Join(L"b").c_str(), nullptr);
-  RunningCopy second(folder.Join(L"b"), L"bwfindme.exe");
+  ::CreateDirectoryW(folder.With(L"b").c_str(), nullptr);
+  RunningCopy second(folder.With(L"b"), L"bwfindme.exe");
   ASSERT_TRUE(first.started() && second.started());
   std::vector<DWORD> ids;
   ASSERT_TRUE(script::FindAllProcesses(L"BWFINDME.EXE", &ids));
   EXPECT_EQ(ids.size(), 2u);
   EXPECT_FALSE(script::FindAllProcesses(L" bwfindme.exe", &ids));
-  EXPECT_FALSE(script::FindAllProcesses(folder.Join(L"BwFindMe.exe"), &ids));
+  EXPECT_FALSE(script::FindAllProcesses(folder.With(L"BwFindMe.exe"), &ids));
 }
 
 TEST(ProcessLines, TerminateEndsEveryProcessOfTheName) {
-  TempFolder folder;
+  ScratchFolder folder;
   RunningCopy first(folder.path(), L"BwTerm.exe");
-  ::CreateDirectoryW(folder.Join(L"b").c_str(), nullptr);
-  RunningCopy second(folder.Join(L"b"), L"BwTerm.exe");
+  ::CreateDirectoryW(folder.With(L"b").c_str(), nullptr);
+  RunningCopy second(folder.With(L"b"), L"BwTerm.exe");
   ASSERT_TRUE(first.started() && second.started());
   EXPECT_TRUE(script::RunProcessLine({L"terminate", L"bwterm.EXE"}));
   EXPECT_TRUE(first.EndsWithin(5000));
@@ -41,7 +41,7 @@ struct SparedCase {
 };
 
 TEST(ProcessLines, LinesThatEndNothing) {
-  TempFolder folder;
+  ScratchFolder folder;
   RunningCopy copy(folder.path(), L"BwSpared.exe");
   ASSERT_TRUE(copy.started());
   const SparedCase cases[] = {
@@ -56,7 +56,7 @@ TEST(ProcessLines, LinesThatEndNothing) {
 }
 
 TEST(ProcessLines, AnyFirstFieldEndsTheProcess) {
-  TempFolder folder;
+  ScratchFolder folder;
   RunningCopy copy(folder.path(), L"BwAnyOp.exe");
   ASSERT_TRUE(copy.started());
   EXPECT_TRUE(script::RunProcessLine({L"whatever", L"BwAnyOp.exe"}));
@@ -64,7 +64,7 @@ TEST(ProcessLines, AnyFirstFieldEndsTheProcess) {
 }
 
 TEST(ProcessLines, WaitOnlyAfterEndingAndOnlyWithThreeFields) {
-  TempFolder folder;
+  ScratchFolder folder;
   DWORD start = ::GetTickCount();
   EXPECT_FALSE(script::RunProcessLine({L"terminate_and_wait", L"BwNotRunning.exe", L"3000"}));
   EXPECT_LT(ElapsedMs(start), 1000u);

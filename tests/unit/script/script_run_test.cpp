@@ -13,7 +13,7 @@ namespace {
 using script_test::ReadDword;
 using script_test::ReadSz;
 using script_test::RunningCopy;
-using script_test::TempFolder;
+using testing_support::ScratchFolder;
 
 constexpr int kGrammar = 601;
 constexpr int kNoProcess = 602;
@@ -41,7 +41,7 @@ class ScriptRun : public testing::Test {
 };
 
 TEST_F(ScriptRun, GrammarAndDispatch) {
-  TempFolder folder;
+  ScratchFolder folder;
   RunningCopy a(folder.path(), L"bwgrammar_a.exe");
   RunningCopy b(folder.path(), L"bwgrammar_b.exe");
   RunningCopy c(folder.path(), L"bwgrammar_c.exe");

@@ -24,11 +24,11 @@ class ShippedScript : public testing::Test {
     if (!script_test::InPrivatePrefix()) GTEST_SKIP() << "runs in the private prefix only";
     for (const wchar_t* key : {L"SOFTWARE\\TovrenBrightwall", L"SOFTWARE\\TovrenSafe"})
       script_test::DeleteScratchKey(HKEY_LOCAL_MACHINE, key);
-    product_ = folder_.Join(L"Tovren Brightwall");
+    product_ = folder_.With(L"Tovren Brightwall");
     ::CreateDirectoryW(product_.c_str(), nullptr);
     ::CreateDirectoryW((product_ + L"\\safemon").c_str(), nullptr);
   }
-  script_test::TempFolder folder_;
+  testing_support::ScratchFolder folder_;
   std::wstring product_;
 };
 

@@ -8,17 +8,6 @@
 
 namespace script_test {
 
-TempFolder::TempFolder() {
-  wchar_t temp[MAX_PATH] = {};
-  ::GetTempPathW(MAX_PATH, temp);
-  static int counter = 0;
-  path_ = std::wstring(temp) + L"bwscript_" + std::to_wstring(::GetCurrentProcessId()) + L"_" +
-          std::to_wstring(++counter);
-  ::CreateDirectoryW(path_.c_str(), nullptr);
-}
-
-TempFolder::~TempFolder() { script::DeleteTree(path_, false); }
-
 bool WriteText(const std::wstring& path, const std::string& text) {
   return base::WriteFileBytes(path, text.data(), text.size());
 }

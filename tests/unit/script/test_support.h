@@ -9,22 +9,9 @@
 #include <vector>
 
 #include "base/scoped_handle.h"
+#include "support/scratch_folder.h"
 
 namespace script_test {
-
-// A fresh folder under the temporary folder, removed with everything in it at the end.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::wstring& path() const { return path_; }
-  std::wstring Join(const std::wstring& name) const { return path_ + L"\\" + name; }
-
- private:
-  std::wstring path_;
-};
 
 bool WriteText(const std::wstring& path, const std::string& text);
 bool Exists(const std::wstring& path);

@@ -4,6 +4,7 @@
 
 #include "base/files.h"
 #include "base/strings.h"
+#include "script/delete_ops.h"
 #include "support/scratch_folder.h"
 
 namespace stop_test {
@@ -15,25 +16,18 @@ std::wstring HelperPath() {
 
 }  // namespace
 
-CopyFolder::CopyFolder() {
-  wchar_t temp[MAX_PATH];
-  ::GetTempPathW(MAX_PATH, temp);
-  static unsigned counter = 0;
-  path_ = std::wstring(temp) + L"bw_stop_" + std::to_wstring(::GetCurrentProcessId()) + L"_" +
-          std::to_wstring(++counter);
-  ::CreateDirectoryW(path_.c_str(), nullptr);
-}
+CopyFolder::CopyFolder() = default;
 
 CopyFolder::~CopyFolder() {
   // The copies may still be running for a moment after their test ended them.
-  for (int attempt = 0; attempt < 20 && base::PathExists(path_); ++attempt) {
-    testing_support::RemoveTree(path_);
-    if (base::PathExists(path_)) ::Sleep(100);
+  for (int attempt = 0; attempt < 20 && base::PathExists(folder_.path()); ++attempt) {
+    script::DeleteTree(folder_.path(), false);
+    if (base::PathExists(folder_.path())) ::Sleep(100);
   }
 }
 
 std::wstring CopyFolder::Copy(const std::wstring& exe_name) const {
-  std::wstring path = base::JoinPath(path_, exe_name);
+  std::wstring path = folder_.With(exe_name);
   ::CopyFileW(HelperPath().c_str(), path.c_str(), FALSE);
   return path;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/scoped_handle.h"
+#include "support/scratch_folder.h"
 
 namespace stop_test {
 
@@ -22,7 +23,7 @@ class CopyFolder {
   std::wstring Copy(const std::wstring& exe_name) const;
 
  private:
-  std::wstring path_;
+  testing_support::ScratchFolder folder_;
 };
 
 // The stand-in started as `exe_name` with `arguments`; ended when the test is done.

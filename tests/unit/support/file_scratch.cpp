@@ -2,24 +2,8 @@
 
 #include "base/files.h"
 #include "base/scoped_handle.h"
-#include "base/strings.h"
-#include "script/delete_ops.h"
 
 namespace file_test {
-
-ScratchFolder::ScratchFolder() {
-  wchar_t temp[MAX_PATH] = {};
-  ::GetTempPathW(MAX_PATH, temp);
-  static int counter = 0;
-  path_ = base::JoinPath(temp, base::Format(L"bw_files_%lu_%d", ::GetCurrentProcessId(), ++counter));
-  ::CreateDirectoryW(path_.c_str(), nullptr);
-}
-
-ScratchFolder::~ScratchFolder() { script::DeleteTree(path_, false); }
-
-std::wstring ScratchFolder::operator/(const std::wstring& name) const {
-  return base::JoinPath(path_, name);
-}
 
 void WriteText(const std::wstring& path, const std::string& text) {
   base::WriteFileBytes(path, text.data(), text.size());

@@ -1,4 +1,4 @@
-// Temporary folders and file helpers for tests that work on files.
+// File helpers for tests that work on files (the scratch folder is support/scratch_folder.h).
 #pragma once
 
 #include <windows.h>
@@ -6,21 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "support/scratch_folder.h"
+
 namespace file_test {
-
-// A fresh folder under the temporary folder, removed with everything in it at the end.
-class ScratchFolder {
- public:
-  ScratchFolder();
-  ~ScratchFolder();
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  const std::wstring& path() const { return path_; }
-  std::wstring operator/(const std::wstring& name) const;
-
- private:
-  std::wstring path_;
-};
 
 void WriteText(const std::wstring& path, const std::string& text);
 // The file's bytes as text; "<missing>" when it cannot be read.

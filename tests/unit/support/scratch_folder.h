@@ -9,36 +9,17 @@
 #include "base/files.h"
 #include "base/md5.h"
 #include "base/resources.h"
+#include "base/scoped_handle.h"
+#include "script/delete_ops.h"
 
 namespace testing_support {
-
-// Removes `path` and everything below it, read-only entries included.
-inline void RemoveTree(const std::wstring& path) {
-  DWORD attributes = ::GetFileAttributesW(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return;
-  ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    ::DeleteFileW(path.c_str());
-    return;
-  }
-  WIN32_FIND_DATAW entry;
-  HANDLE find = ::FindFirstFileW((path + L"\\*").c_str(), &entry);
-  if (find != INVALID_HANDLE_VALUE) {
-    do {
-      std::wstring name = entry.cFileName;
-      if (name != L"." && name != L"..") RemoveTree(path + L"\\" + name);
-    } while (::FindNextFileW(find, &entry));
-    ::FindClose(find);
-  }
-  ::RemoveDirectoryW(path.c_str());
-}
 
 // Every file below `folder`, as paths relative to it.
 inline void ListFiles(const std::wstring& folder, const std::wstring& prefix,
                       std::vector<std::wstring>* out) {
   WIN32_FIND_DATAW entry;
-  HANDLE find = ::FindFirstFileW((folder + L"\\*").c_str(), &entry);
-  if (find == INVALID_HANDLE_VALUE) return;
+  base::UniqueFindHandle find(::FindFirstFileW((folder + L"\\*").c_str(), &entry));
+  if (!find) return;
   do {
     std::wstring name = entry.cFileName;
     if (name == L"." || name == L"..") continue;
@@ -46,8 +27,7 @@ inline void ListFiles(const std::wstring& folder, const std::wstring& prefix,
       ListFiles(folder + L"\\" + name, prefix + name + L"\\", out);
     else
       out->push_back(prefix + name);
-  } while (::FindNextFileW(find, &entry));
-  ::FindClose(find);
+  } while (::FindNextFileW(find.get(), &entry));
 }
 
 // A fresh, uniquely named folder under the temporary folder; removed with its contents.
@@ -59,16 +39,27 @@ class ScratchFolder {
     static unsigned counter = 0;
     path_ = std::wstring(temp) + L"bw_test_" + std::to_wstring(::GetCurrentProcessId()) + L"_" +
             std::to_wstring(++counter);
-    RemoveTree(path_);
+    script::DeleteTree(path_, false);
     ::CreateDirectoryW(path_.c_str(), nullptr);
   }
-  ~ScratchFolder() { RemoveTree(path_); }
+  // Links inside are removed as links, read-only entries too.
+  ~ScratchFolder() { script::DeleteTree(path_, false); }
   ScratchFolder(const ScratchFolder&) = delete;
   ScratchFolder& operator=(const ScratchFolder&) = delete;
 
   // Without a trailing backslash.
   const std::wstring& path() const { return path_; }
   std::wstring With(const std::wstring& name) const { return path_ + L"\\" + name; }
+  // Writes `bytes` to the relative path `name`, creating the folders on the way.
+  std::wstring WriteFile(const std::wstring& name, const std::string& bytes) const {
+    const std::wstring full = With(name);
+    for (size_t slash = full.find(L'\\', path_.size() + 1); slash != std::wstring::npos;
+         slash = full.find(L'\\', slash + 1)) {
+      ::CreateDirectoryW(full.substr(0, slash).c_str(), nullptr);
+    }
+    base::WriteFileBytes(full, bytes.data(), bytes.size());
+    return full;
+  }
 
  private:
   std::wstring path_;
