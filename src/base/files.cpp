@@ -1,5 +1,8 @@
 #include "base/files.h"
 
+#include <algorithm>
+#include <new>
+
 #include "base/scoped_handle.h"
 
 namespace base {
@@ -48,15 +51,28 @@ std::wstring ModulePath(HMODULE module) {
 bool ReadFileBytes(const std::wstring& path, std::vector<unsigned char>* out) {
   UniqueFileHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return false;
+  return file && ReadOpenFileBytes(file.get(), 0x7FFFFFFF, out);
+}
+
+bool ReadOpenFileBytes(HANDLE file, size_t max_size, std::vector<unsigned char>* out) {
   LARGE_INTEGER size{};
-  if (!::GetFileSizeEx(file.get(), &size) || size.QuadPart > 0x7FFFFFFF) return false;
-  out->resize(static_cast<size_t>(size.QuadPart));
-  DWORD read = 0;
-  if (!out->empty() &&
-      (!::ReadFile(file.get(), out->data(), static_cast<DWORD>(out->size()), &read, nullptr) ||
-       read != out->size()))
+  if (!::GetFileSizeEx(file, &size) || size.QuadPart < 0 ||
+      static_cast<unsigned long long>(size.QuadPart) > max_size)
     return false;
+  LARGE_INTEGER start{};
+  if (!::SetFilePointerEx(file, start, nullptr, FILE_BEGIN)) return false;
+  try {
+    out->resize(static_cast<size_t>(size.QuadPart));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  size_t done = 0;
+  while (done < out->size()) {
+    const DWORD want = static_cast<DWORD>(std::min<size_t>(out->size() - done, 1 << 20));
+    DWORD got = 0;
+    if (!::ReadFile(file, out->data() + done, want, &got, nullptr) || got == 0) return false;
+    done += got;
+  }
   return true;
 }
 

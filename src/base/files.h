@@ -23,6 +23,9 @@ std::wstring FolderOf(const std::wstring& path);
 std::wstring ModulePath(HMODULE module = nullptr);
 
 bool ReadFileBytes(const std::wstring& path, std::vector<unsigned char>* out);
+// Every byte of a file already open with read access, from its start; false when it is
+// larger than `max_size` or cannot be read whole.
+bool ReadOpenFileBytes(HANDLE file, size_t max_size, std::vector<unsigned char>* out);
 // Creates or truncates the file and writes every byte; false when any byte was not written.
 bool WriteFileBytes(const std::wstring& path, const void* data, size_t size);
 

@@ -1,5 +1,6 @@
 #include "integrity/signature_verifier.h"
 
+#include "base/files.h"
 #include "base/scoped_handle.h"
 #include "integrity/signature_carriers.h"
 
@@ -7,28 +8,7 @@ namespace integrity {
 namespace {
 
 // Larger files are not modules the installer loads.
-constexpr LONGLONG kMaxImageBytes = 256LL * 1024 * 1024;
-
-bool ReadWholeFile(HANDLE file, Bytes* out) {
-  LARGE_INTEGER size;
-  if (!::GetFileSizeEx(file, &size) || size.QuadPart <= 0 || size.QuadPart > kMaxImageBytes)
-    return false;
-  LARGE_INTEGER start{};
-  if (!::SetFilePointerEx(file, start, nullptr, FILE_BEGIN)) return false;
-  try {
-    out->resize(static_cast<size_t>(size.QuadPart));
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  size_t done = 0;
-  while (done < out->size()) {
-    const DWORD want = static_cast<DWORD>(std::min<size_t>(out->size() - done, 1 << 20));
-    DWORD got = 0;
-    if (!::ReadFile(file, out->data() + done, want, &got, nullptr) || got == 0) return false;
-    done += got;
-  }
-  return true;
-}
+constexpr size_t kMaxImageBytes = 256u * 1024 * 1024;
 
 }  // namespace
 
@@ -44,7 +24,7 @@ bool VerifyImage(const Bytes& file, SignatureCheck* check) {
 
 bool VerifyOpenFile(HANDLE file, SignatureCheck* check) {
   Bytes bytes;
-  return ReadWholeFile(file, &bytes) && VerifyImage(bytes, check);
+  return base::ReadOpenFileBytes(file, kMaxImageBytes, &bytes) && VerifyImage(bytes, check);
 }
 
 bool VerifyFileSignature(const std::wstring& path, int* status, int* signature_class) {
