@@ -12,7 +12,6 @@ constexpr size_t kMinOptionalPe32Plus = 136;
 constexpr size_t kDirectoriesPe32 = 96;
 constexpr size_t kDirectoriesPe32Plus = 112;
 constexpr size_t kChecksumInOptional = 64;
-constexpr size_t kSubsystemInOptional = 68;
 constexpr DWORD kCertificateDirectory = 4;
 constexpr DWORD kResourceDirectory = 2;
 
@@ -96,13 +95,9 @@ std::optional<PeImage> ParsePeImage(const Bytes& file) {
   const size_t sections = optional + optional_size;
   const size_t count = header.NumberOfSections < kMaxSections ? header.NumberOfSections
                                                               : kMaxSections;
-  WORD subsystem = 0;
-  ReadAt(file, optional + kSubsystemInOptional, &subsystem);
   for (size_t i = 0; i < count; ++i) {
     IMAGE_SECTION_HEADER section;
     if (!ReadAt(file, sections + i * sizeof(section), &section)) return std::nullopt;
-    if (subsystem == IMAGE_SUBSYSTEM_NATIVE && std::memcmp(section.Name, "INIT\0\0\0\0", 8) == 0)
-      image.native_with_init = true;
     image.sections.push_back(section);
   }
   return image;

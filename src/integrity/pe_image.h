@@ -24,7 +24,6 @@ struct PeImage {
   size_t directories_offset = 0;     // the data directory array
   DWORD directory_count = 0;
   std::vector<IMAGE_SECTION_HEADER> sections;
-  bool native_with_init = false;     // a native-subsystem image with an "INIT" section
 
   // Entry `index` of the data directory; empty when the header has no such entry.
   IMAGE_DATA_DIRECTORY Directory(DWORD index) const;
