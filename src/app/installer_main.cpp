@@ -19,6 +19,7 @@
 #include "base/files.h"
 #include "base/scoped_handle.h"
 #include "data/lang_config.h"
+#include "data/resource_ids.h"
 #include "engine/install_preconditions.h"
 #include "engine/install_proc.h"
 #include "engine/self_protection_query.h"
@@ -66,7 +67,7 @@ void ApplyCommandLine(const wchar_t* command_line) {
   if (!options.ParseOptions(command_line, L':') || options.empty()) return;
   OptionHooks hooks;
   hooks.script_section_exists = [](const std::wstring& name) {
-    return data::SectionExists(L"FILE", 503, name);
+    return data::SectionExists(L"FILE", BW_RES_INSTALL_SCRIPT, name);
   };
   hooks.quiet_system_wait = [] { WaitForQuietSystem(SystemQuietWaitProbe()); };
   ApplyOptions(options, data::LangConfig(), Flags(), hooks);

@@ -9,6 +9,7 @@
 #include "base/scoped_handle.h"
 #include "base/strings.h"
 #include "data/container.h"
+#include "data/resource_ids.h"
 
 namespace app {
 
@@ -22,7 +23,7 @@ StagingResult StageBaseLibrary(const std::wstring& parent) {
   result.folder = base::JoinPath(parent, StagingFolderName());
   ::SHCreateDirectoryExW(nullptr, result.folder.c_str(), nullptr);
   result.written =
-      data::WriteResourceToFile(L"FILE", 504, base::JoinPath(result.folder, kBaseLibraryFileName));
+      data::WriteResourceToFile(L"FILE", BW_RES_BASE_LIBRARY, base::JoinPath(result.folder, kBaseLibraryFileName));
   return result;
 }
 

@@ -6,14 +6,16 @@
 
 #include <string>
 
+#include "data/resource_ids.h"
+
 namespace data {
 
 // Where the handler library and the payload archive come from. The installer uses the
 // defaults; tests point them at resources of their own.
 struct PayloadSources {
   HMODULE module = nullptr;  // null: the executable
-  int library_id = 500;
-  int archive_id = 501;
+  int library_id = BW_RES_ARCHIVE_HANDLER;
+  int archive_id = BW_RES_PAYLOAD;
 };
 
 // The module in the slot, or null.

@@ -8,14 +8,15 @@
 #include "base/files.h"
 #include "base/strings.h"
 #include "data/product_folder.h"
+#include "data/resource_ids.h"
 #include "engine/conflict_checks.h"
 
 namespace data {
 namespace {
 
 const wchar_t kDefault[] = L"default";
-constexpr int kLanguageTableId = 502;
-constexpr int kInstallScriptId = 503;
+constexpr int kLanguageTableId = BW_RES_LANGUAGE_TABLE;
+constexpr int kInstallScriptId = BW_RES_INSTALL_SCRIPT;
 constexpr GEOID kVietnamNation = 251;
 constexpr UINT kVietnameseCodePage = 1258;
 constexpr LANGID kVietnameseLayout = 0x042A;

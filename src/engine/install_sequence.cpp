@@ -6,6 +6,7 @@
 #include "base/files.h"
 #include "base/scoped_handle.h"
 #include "data/lang_config.h"
+#include "data/resource_ids.h"
 #include "engine/close_product.h"
 #include "engine/context_menu.h"
 #include "engine/deploy_file.h"
@@ -85,7 +86,7 @@ bool CInstallProc::RunSequence() {
   script::CShell shell(install_dir);
   shell.close_running_product = [] { CloseRunningProduct(); };
   shell.stop_tray_service = [] { trayipc::StopTrayService(); };
-  shell.RunScript(L"FILE", 503);
+  shell.RunScript(L"FILE", BW_RES_INSTALL_SCRIPT);
 
   if (config.installed) ClearPendingRenames(install_dir);
 
@@ -129,7 +130,7 @@ bool CInstallProc::RunSequence() {
     }
   }
 
-  shell.RunFirewall(L"FILE", 503);
+  shell.RunFirewall(L"FILE", BW_RES_INSTALL_SCRIPT);
   if (status == kStatusOk) OnInstallSucceeded();
   if (notify_window_) Progress(100);
   return status == kStatusOk;

@@ -8,6 +8,7 @@
 #include "base/registry.h"
 #include "base/strings.h"
 #include "data/lang_config.h"
+#include "data/resource_ids.h"
 #include "script/reg_target.h"
 #include "script/shell.h"
 #include "system/platform.h"
@@ -22,7 +23,7 @@ const wchar_t kProductKey[] = L"software\\TovrenBrightwall";
 const wchar_t kUserProfileKey[] = L"software\\TovrenBrightwall\\UserProfile";
 const wchar_t kActiveProtectionKey[] = L"software\\TovrenBrightwall\\ActiveProtection";
 const wchar_t kFileMonitorKey[] = L"software\\Tovrensafe\\filemon";
-constexpr int kScriptResource = 503;
+constexpr int kScriptResource = BW_RES_INSTALL_SCRIPT;
 
 // The product's keys are written with the plain calls of a 32-bit process, which land
 // in the 32-bit view on 64-bit Windows as well.

@@ -1,11 +1,12 @@
 #include "engine/update_manifest.h"
+#include "data/resource_ids.h"
 
 #include <windows.h>
 
 namespace engine {
 namespace {
 
-constexpr int kManifestResource = 505;
+constexpr int kManifestResource = BW_RES_FILE_MANIFEST;
 const wchar_t kMacro[] = L"%productpath%";
 
 std::wstring LowerAscii(std::wstring text) {
