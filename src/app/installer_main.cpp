@@ -13,15 +13,16 @@
 #include "app/exit_codes.h"
 #include "app/option_effects.h"
 #include "app/quiet_wait.h"
-#include "app/run_flags.h"
 #include "app/staging_folder.h"
 #include "base/com_ptr.h"
 #include "base/files.h"
 #include "base/scoped_handle.h"
 #include "data/lang_config.h"
 #include "data/resource_ids.h"
+#include "engine/conflict_checks.h"
 #include "engine/install_preconditions.h"
 #include "engine/install_proc.h"
+#include "engine/run_flags.h"
 #include "engine/self_protection_query.h"
 #include "engine/window_lookup.h"
 #include "integrity/public_dll_helper.h"
@@ -29,6 +30,7 @@
 #include "system/self_protection_tool.h"
 #include "trayipc/tray_client.h"
 #include "trayipc/tray_session.h"
+#include "ui/screens/silent_notice.h"
 
 namespace app {
 namespace {
@@ -48,7 +50,8 @@ struct Session {
 // all-users application data folder when that fails. False: nowhere to stage.
 bool StageInFallbackFolder(Session* session) {
   wchar_t common_app_data[MAX_PATH];
-  if (!::SHGetSpecialFolderPathW(nullptr, common_app_data, CSIDL_COMMON_APPDATA, TRUE)) return false;
+  if (!::SHGetSpecialFolderPathW(nullptr, common_app_data, CSIDL_COMMON_APPDATA, TRUE))
+    return false;
   StagingResult staged = StageBaseLibrary(common_app_data);
   session->staging_folder = staged.folder;
   return staged.written;
@@ -70,7 +73,7 @@ void ApplyCommandLine(const wchar_t* command_line) {
     return data::SectionExists(L"FILE", BW_RES_INSTALL_SCRIPT, name);
   };
   hooks.quiet_system_wait = [] { WaitForQuietSystem(SystemQuietWaitProbe()); };
-  ApplyOptions(options, data::LangConfig(), Flags(), hooks);
+  ApplyOptions(options, data::LangConfig(), engine::Flags(), hooks);
 }
 
 // Step 10: a compatibility layer set on the program is removed, and the program
@@ -85,8 +88,9 @@ bool TakeInstanceMutex(Session* session) {
   session->instance_mutex.reset(::CreateMutexW(nullptr, TRUE, kInstanceMutex));
   if (::GetLastError() != ERROR_ALREADY_EXISTS) return true;
   session->instance_mutex.reset();
-  if (!Flags().silent) {
-    if (HWND first = engine::FindWindowByClass(kMainWindowClass, nullptr)) BringWindowToFront(first);
+  if (!engine::Flags().silent) {
+    if (HWND first = engine::FindWindowByClass(kMainWindowClass, nullptr))
+      BringWindowToFront(first);
   }
   return false;
 }
@@ -121,14 +125,15 @@ int RunSilentRoad() {
   engine::CInstallProc worker;
   int status = worker.status;
   if (status == 0) status = engine::CheckInstallPreconditions(worker.status);
-  if (status == 0 && !worker.RunSilent()) status = worker.status;
+  ui::CSilentMsgHanlder notice;
+  if (status == 0 && !worker.RunSilent(notice)) status = worker.status;
   if (HWND window = worker.window()) ::PostMessageW(window, WM_QUIT, 0, 0);
   worker.RemoveWorkFolder();
   return status;
 }
 
 int RunInteractiveRoad() {
-  Flags().show = true;
+  engine::Flags().show = true;
   return kExitSuccess;
 }
 
@@ -157,7 +162,8 @@ int RunInstaller(HINSTANCE instance, const wchar_t* command_line, int show_comma
     // Without it nothing counts as trusted; the installer goes on.
     integrity::BaseLibrary().EnsureLoaded(
         base::JoinPath(session.staging_folder, kBaseLibraryFileName));
-    if (!data::LangConfig().Initialise()) return kExitNoLanguageTable;
+    if (!data::LangConfig().Initialise(engine::FindConflictingProduct(), engine::BusyCheck()))
+      return kExitNoLanguageTable;
     if (auto channel = ChannelFromFileName(base::FileNameOf(program_path)))
       data::LangConfig().channel = *channel;
     ApplyCommandLine(command_line);
@@ -165,7 +171,7 @@ int RunInstaller(HINSTANCE instance, const wchar_t* command_line, int show_comma
 
   // The library stays loaded for the skin's image decoding.
   if (!::LoadLibraryW(L"gdiplus.dll")) {
-    if (!Flags().silent) {
+    if (!engine::Flags().silent) {
       ::MessageBoxW(nullptr, data::LangConfig().Text(L"ERROR_CNNOGDIPLUS").c_str(),
                     data::LangConfig().Text(L"title").c_str(), MB_OK);
     }
@@ -182,7 +188,7 @@ int RunInstaller(HINSTANCE instance, const wchar_t* command_line, int show_comma
 
   if (ElevationRequired(user_is_admin)) {
     session.instance_mutex.reset();
-    if (!Flags().silent) {
+    if (!engine::Flags().silent) {
       SetElevationTexts(data::LangConfig().Text(L"UAC_TITLE"),
                         data::LangConfig().Text(L"UAC_ELEVATION_FAILED_MESSAGE"));
     }
@@ -195,7 +201,7 @@ int RunInstaller(HINSTANCE instance, const wchar_t* command_line, int show_comma
   trayipc::TraySession::Prepare();
   trayipc::TraySession::Start();
 
-  const int result = Flags().silent ? RunSilentRoad() : RunInteractiveRoad();
+  const int result = engine::Flags().silent ? RunSilentRoad() : RunInteractiveRoad();
   TearDown(&session);
   return result;
 }

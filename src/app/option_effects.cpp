@@ -14,7 +14,8 @@ std::wstring InstallDirFromOption(std::wstring value) {
   return value + L"\\Brightwall";
 }
 
-ProductMode ProductModeFromOptions(const std::wstring& pmode_value, const std::wstring& regmode_value,
+ProductMode ProductModeFromOptions(const std::wstring& pmode_value,
+                                   const std::wstring& regmode_value,
                                    const std::function<bool(const std::wstring&)>& section_exists) {
   int mode = base::ParseDecimal(pmode_value);
   if (mode == 254 && !regmode_value.empty() && section_exists && section_exists(regmode_value))
@@ -23,8 +24,8 @@ ProductMode ProductModeFromOptions(const std::wstring& pmode_value, const std::w
   return {mode, {}};
 }
 
-void ApplyOptions(const CommandLineOptions& options, data::CLangConfig& config, RunFlags& flags,
-                  const OptionHooks& hooks) {
+void ApplyOptions(const CommandLineOptions& options, data::CLangConfig& config,
+                  engine::RunFlags& flags, const OptionHooks& hooks) {
   if (auto s = options.GetOption(L"s")) {
     flags.silent = true;
     if (!s->empty() && !config.installed) config.SetInstallDir(InstallDirFromOption(*s), true);

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "app/command_line.h"
-#include "app/run_flags.h"
 #include "data/lang_config.h"
+#include "engine/run_flags.h"
 
 namespace app {
 
@@ -21,7 +21,8 @@ struct ProductMode {
   int pmode;
   std::wstring regmode;  // empty: keep the table's
 };
-ProductMode ProductModeFromOptions(const std::wstring& pmode_value, const std::wstring& regmode_value,
+ProductMode ProductModeFromOptions(const std::wstring& pmode_value,
+                                   const std::wstring& regmode_value,
                                    const std::function<bool(const std::wstring&)>& section_exists);
 
 struct OptionHooks {
@@ -29,7 +30,7 @@ struct OptionHooks {
   std::function<void()> quiet_system_wait;
 };
 
-void ApplyOptions(const CommandLineOptions& options, data::CLangConfig& config, RunFlags& flags,
-                  const OptionHooks& hooks);
+void ApplyOptions(const CommandLineOptions& options, data::CLangConfig& config,
+                  engine::RunFlags& flags, const OptionHooks& hooks);
 
 }  // namespace app

@@ -17,12 +17,14 @@ bool RegKey::Create(HKEY root, const std::wstring& path, REGSAM access, RegView 
   return rc == ERROR_SUCCESS;
 }
 
-std::optional<std::wstring> RegKey::ReadString(const std::wstring& name) const {
+std::optional<std::wstring> RegKey::ReadString(const std::wstring& name, DWORD max_bytes) const {
   if (!valid()) return std::nullopt;
   DWORD type = 0, bytes = 0;
-  if (::RegQueryValueExW(key_.get(), name.c_str(), nullptr, &type, nullptr, &bytes) != ERROR_SUCCESS)
+  if (::RegQueryValueExW(key_.get(), name.c_str(), nullptr, &type, nullptr, &bytes) !=
+      ERROR_SUCCESS)
     return std::nullopt;
   if (type != REG_SZ && type != REG_EXPAND_SZ) return std::nullopt;
+  if (max_bytes != 0 && bytes > max_bytes) return std::nullopt;
   std::wstring value(bytes / sizeof(wchar_t) + 1, L'\0');
   bytes = static_cast<DWORD>(value.size() * sizeof(wchar_t));
   if (::RegQueryValueExW(key_.get(), name.c_str(), nullptr, &type,
@@ -43,8 +45,8 @@ std::optional<DWORD> RegKey::ReadDword(const std::wstring& name) const {
 }
 
 bool RegKey::HasValue(const std::wstring& name) const {
-  return valid() &&
-         ::RegQueryValueExW(key_.get(), name.c_str(), nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+  return valid() && ::RegQueryValueExW(key_.get(), name.c_str(), nullptr, nullptr, nullptr,
+                                       nullptr) == ERROR_SUCCESS;
 }
 
 std::vector<std::wstring> RegKey::SubKeyNames() const {
@@ -69,8 +71,9 @@ bool RegKey::WriteString(const std::wstring& name, const std::wstring& value, DW
 }
 
 bool RegKey::WriteDword(const std::wstring& name, DWORD value) {
-  return valid() && ::RegSetValueExW(key_.get(), name.c_str(), 0, REG_DWORD,
-                                     reinterpret_cast<const BYTE*>(&value), sizeof(value)) == ERROR_SUCCESS;
+  return valid() &&
+         ::RegSetValueExW(key_.get(), name.c_str(), 0, REG_DWORD,
+                          reinterpret_cast<const BYTE*>(&value), sizeof(value)) == ERROR_SUCCESS;
 }
 
 bool RegKey::DeleteValue(const std::wstring& name) {

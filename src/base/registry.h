@@ -30,7 +30,8 @@ class RegKey {
   bool valid() const { return key_.valid(); }
   HKEY get() const { return key_.get(); }
 
-  std::optional<std::wstring> ReadString(const std::wstring& name) const;
+  // A REG_SZ or REG_EXPAND_SZ value; with `max_bytes`, a larger value reads as absent.
+  std::optional<std::wstring> ReadString(const std::wstring& name, DWORD max_bytes = 0) const;
   std::optional<DWORD> ReadDword(const std::wstring& name) const;
   bool HasValue(const std::wstring& name) const;
   std::vector<std::wstring> SubKeyNames() const;

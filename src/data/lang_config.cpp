@@ -9,7 +9,6 @@
 #include "base/strings.h"
 #include "data/product_folder.h"
 #include "data/resource_ids.h"
-#include "engine/conflict_checks.h"
 
 namespace data {
 namespace {
@@ -99,10 +98,10 @@ std::vector<std::wstring> SplitList(const std::wstring& text, wchar_t delimiter)
   return pieces;
 }
 
-bool CLangConfig::Initialise() {
+bool CLangConfig::Initialise(CheckResult conflict_found, CheckResult busy_found) {
   LangSources sources;
-  sources.conflict = engine::FindConflictingProduct();
-  sources.busy_check = engine::BusyCheck();
+  sources.conflict = std::move(conflict_found);
+  sources.busy_check = std::move(busy_found);
   // A table that does not parse leaves no language section, which fails below.
   sources.table.Load(L"FILE", kLanguageTableId);
   sources.script_has_section = [](const std::wstring& section) {

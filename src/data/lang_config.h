@@ -6,28 +6,29 @@
 #include <string>
 #include <vector>
 
+#include "data/check_result.h"
 #include "data/ini_table.h"
 #include "data/locale_probe.h"
-#include "engine/check_result.h"
 
 namespace data {
 
 // What initialisation gathers besides the machine's locale: the language table, the two
 // start-check results and the install script's section test. Initialise() fills it from
-// the executable and the system; tests hand in their own.
+// the executable and the caller's checks; tests hand in their own.
 struct LangSources {
   CIniTable table;
-  engine::CheckResult conflict;
-  engine::CheckResult busy_check;
+  CheckResult conflict;
+  CheckResult busy_check;
   // Whether the install script has a section of that name (validates product mode 254).
   std::function<bool(const std::wstring& section)> script_has_section;
 };
 
 class CLangConfig {
  public:
-  // Runs the start checks, reads the table FILE/502 and chooses the language; false when
-  // the chosen language has no section (the program then ends with 101).
-  bool Initialise();
+  // Keeps the two start-check results the caller took, reads the language table of the
+  // executable and chooses the language; false when the chosen language has no section
+  // (the program then ends with 101).
+  bool Initialise(CheckResult conflict, CheckResult busy_check);
   // The same choice from the given sources, asking `locale` about the machine.
   bool Initialise(LangSources sources);
 
@@ -65,8 +66,8 @@ class CLangConfig {
   bool installed = false;
   bool forced = false;
   int pmode = 2;
-  engine::CheckResult conflict;
-  engine::CheckResult busy_check;
+  CheckResult conflict;
+  CheckResult busy_check;
   bool ini_lang_rejected = false;
 
   // The machine's answers about languages, keyboards, fonts and versions.

@@ -1,10 +1,10 @@
 #include "engine/close_product.h"
 
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
-#include "engine/process_control.h"
 #include "engine/window_lookup.h"
+#include "system/process_control.h"
 #include "trayipc/tray_requests.h"
 
 namespace engine {
@@ -31,8 +31,8 @@ static_assert(sizeof(NOTIFYICONDATAW) >= kNotifyRecordBytes, "notify record too 
 // Ends the process of that name when it runs; true when it was ended.
 bool EndIfRunning(const wchar_t* exe_name) {
   DWORD id = 0;
-  if (!ScriptProcessTable().Find(exe_name, &id)) return false;
-  return KillProcess(id);
+  if (!system_info::ScriptProcessTable().Find(exe_name, &id)) return false;
+  return system_info::KillProcess(id);
 }
 
 // An ended monitor cannot take its icon away itself; without this it lingers until the

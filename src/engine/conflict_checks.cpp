@@ -27,7 +27,7 @@ enum ConflictKind {
   kBrightwallEssential = 8,
 };
 
-CheckResult ConflictResult(ConflictKind kind) { return ConflictResultOfKind(kind); }
+data::CheckResult ConflictResult(ConflictKind kind) { return ConflictResultOfKind(kind); }
 
 std::optional<std::wstring> ReadUninstallValue(const std::wstring& product, const wchar_t* name) {
   base::RegKey key;
@@ -63,7 +63,7 @@ bool IsOtherBrightwallEdition() {
 
 }  // namespace
 
-CheckResult ConflictResultOfKind(int kind) {
+data::CheckResult ConflictResultOfKind(int kind) {
   // Kind 6 keeps its place in the table though no check finds it; 506 and 507 follow the
   // product history, not the kinds.
   switch (kind) {
@@ -89,7 +89,7 @@ CheckResult ConflictResultOfKind(int kind) {
   return {};
 }
 
-CheckResult FindConflictingProduct(const TrustCheck& is_trusted) {
+data::CheckResult FindConflictingProduct(const TrustCheck& is_trusted) {
   if (IsPresent(L"Corvane Antivirus")) return ConflictResult(kCorvane);
   if (IsPresent(L"Corvane Bright")) return ConflictResult(kCorvane);
   if (IsOtherBrightwallEdition()) return ConflictResult(kBrightwallEssential);
@@ -108,12 +108,12 @@ CheckResult FindConflictingProduct(const TrustCheck& is_trusted) {
   return ConflictResult(kNoConflict);
 }
 
-CheckResult FindConflictingProduct() {
+data::CheckResult FindConflictingProduct() {
   return FindConflictingProduct(
       [](const std::wstring& path) { return integrity::IsTrustedFile(path); });
 }
 
-CheckResult BusyCheck() {
+data::CheckResult BusyCheck() {
   if (!IsCleanupToolRunning()) return {};
   return {1, 1001, L"ERROR_RUNNING_DIROZODAV"};
 }

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/check_result.h"
+#include "data/check_result.h"
 
 namespace engine {
 
@@ -14,15 +14,15 @@ using TrustCheck = std::function<bool(const std::wstring& path)>;
 
 // The conflict result of `kind` (0 to 8) with its status code and message key; kind 0
 // for anything else.
-CheckResult ConflictResultOfKind(int kind);
+data::CheckResult ConflictResultOfKind(int kind);
 
 // The first conflicting product found under the 32-bit Uninstall keys (kind 0 when none).
 // Products that count only when their uninstaller is trusted are judged by `is_trusted`.
-CheckResult FindConflictingProduct(const TrustCheck& is_trusted);
+data::CheckResult FindConflictingProduct(const TrustCheck& is_trusted);
 // The same with the installer's own trust check.
-CheckResult FindConflictingProduct();
+data::CheckResult FindConflictingProduct();
 
 // Kind 1 (1001) while the clean-up tool holds its mutex or the mutex cannot be examined.
-CheckResult BusyCheck();
+data::CheckResult BusyCheck();
 
 }  // namespace engine

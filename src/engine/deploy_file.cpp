@@ -1,12 +1,12 @@
 #include "engine/deploy_file.h"
 
-#include <windows.h>
 #include <shlobj.h>
+#include <windows.h>
 
-#include "app/run_flags.h"
 #include "base/files.h"
 #include "base/strings.h"
 #include "engine/files_equal.h"
+#include "engine/run_flags.h"
 #include "engine/temp_name.h"
 
 namespace engine {
@@ -71,7 +71,7 @@ bool DeployFile(const std::wstring& source, const std::wstring& target) {
   if (!FilesEqual(target, source) && !ScheduleReplacement(source, target, folder)) return false;
   if (boot_only) return true;
 
-  app::RunFlags& flags = app::Flags();
+  engine::RunFlags& flags = engine::Flags();
   if (LowerContains(target, kMainProgram)) flags.main_replace_pending = true;
   flags.restart_needed = true;
   return true;

@@ -4,14 +4,14 @@
 
 #include <string>
 
-#include "engine/check_result.h"
+#include "data/check_result.h"
 #include "engine/drive_probe.h"
 
 namespace engine {
 
 // What the checks weigh that was found out before they run.
 struct PreconditionFacts {
-  CheckResult conflict;           // the conflict result taken at start-up
+  data::CheckResult conflict;     // the conflict result taken at start-up
   int installed_version = 1;      // CompareInstalledVersion: -1 when a newer one is installed
   bool supported_windows = true;  // IsSupportedWindows
   int worker_status = 0;          // the install worker's status after choosing its work folder

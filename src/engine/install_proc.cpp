@@ -5,12 +5,12 @@
 #include <ctime>
 #include <new>
 
-#include "app/run_flags.h"
 #include "base/files.h"
 #include "base/strings.h"
 #include "data/lang_config.h"
 #include "data/payload.h"
 #include "engine/folder_check.h"
+#include "engine/run_flags.h"
 #include "script/shell.h"
 
 namespace engine {
@@ -54,7 +54,7 @@ void CInstallProc::ChooseWorkFolder() {
   }
 
   data::CLangConfig& config = data::LangConfig();
-  if (app::Flags().silent && config.path_given) {
+  if (engine::Flags().silent && config.path_given) {
     if (!config.install_dir.empty()) {
       std::wstring candidate = std::wstring(1, config.install_dir[0]) + L":\\" + name;
       if (CheckFolder(candidate) == 0) {
@@ -70,7 +70,7 @@ void CInstallProc::ChooseWorkFolder() {
       work_dir = candidate;
       status = kStatusOk;
       // The product then installs on the drive that could hold the work folder.
-      if (app::Flags().silent && !config.install_dir.empty()) {
+      if (engine::Flags().silent && !config.install_dir.empty()) {
         std::wstring moved = config.install_dir;
         moved[0] = letter;
         config.SetInstallDir(moved, false);
@@ -88,7 +88,8 @@ bool CInstallProc::StartInstall(HWND notify_window, const std::wstring& folder) 
   folder.copy(block, folder.size() < 259 ? folder.size() : 259);
   notify_window_ = notify_window;
   ::WaitForSingleObject(window_ready_.get(), INFINITE);
-  if (!::PostMessageW(window(), WM_COMMAND, kStartInstallCommand, reinterpret_cast<LPARAM>(block))) {
+  if (!::PostMessageW(window(), WM_COMMAND, kStartInstallCommand,
+                      reinterpret_cast<LPARAM>(block))) {
     ::HeapFree(::GetProcessHeap(), 0, block);
     return false;
   }
@@ -136,20 +137,21 @@ unsigned __stdcall CInstallProc::SilentThread(void* parameter) {
   auto* self = static_cast<CInstallProc*>(parameter);
   if (self->status == kStatusOk) self->UnpackPayload();
   self->RunSequence();
-  ::PostMessageW(self->notice_.window(), ui::kSilentInstallDone, 0, 0);
+  ::PostMessageW(self->silent_notice_window_, kSilentInstallDone, 0, 0);
   return 0;
 }
 
-bool CInstallProc::RunSilent() {
+bool CInstallProc::RunSilent(ISilentNotice& notice) {
   install_dir = data::LangConfig().install_dir;
   if (install_dir.empty()) return false;
   // Without the window or the thread nothing is installed: that is no success, whatever
   // the status says.
-  if (!notice_.Create()) return false;
+  if (!notice.Create()) return false;
+  silent_notice_window_ = notice.window();
   uintptr_t thread = _beginthreadex(nullptr, 0, &CInstallProc::SilentThread, this, 0, nullptr);
   if (!thread) return false;
   base::UniqueKernelHandle thread_handle(reinterpret_cast<HANDLE>(thread));
-  notice_.RunLoop();
+  notice.RunLoop();
   // The loop ends only after the thread posted its end; let it return before the
   // worker goes away.
   ::WaitForSingleObject(thread_handle.get(), INFINITE);

@@ -10,8 +10,8 @@
 
 #include "base/scoped_handle.h"
 #include "data/extract_callback.h"
+#include "engine/silent_notice.h"
 #include "engine/worker_thread.h"
-#include "ui/screens/silent_notice.h"
 
 namespace engine {
 
@@ -36,8 +36,8 @@ class CInstallProc : public CSomWorkerThread<CInstallProc>, public data::IExtrac
   // and posts progress to `notify_window`. Called once per run.
   bool StartInstall(HWND notify_window, const std::wstring& folder);
   // Silent road: unpacks and installs on a thread of its own while this thread pumps
-  // the hidden notice window. True when `status` is 0.
-  bool RunSilent();
+  // `notice`. True when `status` is 0.
+  bool RunSilent(ISilentNotice& notice);
   // Deletes the work folder, scheduling what is still in use for the next boot.
   void RemoveWorkFolder();
 
@@ -53,7 +53,7 @@ class CInstallProc : public CSomWorkerThread<CInstallProc>, public data::IExtrac
   void OnExtractEnd(bool success) override;
 
   int status = kStatusOk;
-  std::wstring work_dir;     // with a trailing backslash
+  std::wstring work_dir;  // with a trailing backslash
   std::wstring install_dir;
   std::vector<std::wstring> files;  // relative paths of the unpacked files, archive order
 
@@ -68,7 +68,7 @@ class CInstallProc : public CSomWorkerThread<CInstallProc>, public data::IExtrac
   HWND notify_window_ = nullptr;
   bool library_loaded_ = false;
   base::UniqueKernelHandle window_ready_;
-  ui::CSilentMsgHanlder notice_;
+  HWND silent_notice_window_ = nullptr;
 };
 
 // The one global worker of the interactive road, created with its thread on first use.

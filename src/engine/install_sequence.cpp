@@ -2,7 +2,6 @@
 // checked: only `status` decides the outcome, and nothing is rolled back.
 #include <shlobj.h>
 
-#include "app/run_flags.h"
 #include "base/files.h"
 #include "base/scoped_handle.h"
 #include "data/lang_config.h"
@@ -13,14 +12,15 @@
 #include "engine/install_proc.h"
 #include "engine/old_services.h"
 #include "engine/pending_renames.h"
-#include "engine/process_control.h"
 #include "engine/product_config.h"
 #include "engine/product_settings.h"
+#include "engine/run_flags.h"
 #include "engine/shortcuts.h"
 #include "engine/update_manifest.h"
 #include "engine/upgrade_files.h"
 #include "script/shell.h"
 #include "system/file_version.h"
+#include "system/process_control.h"
 #include "trayipc/tray_requests.h"
 
 namespace engine {
@@ -66,7 +66,7 @@ void CInstallProc::OnInstallSucceeded() {
         install();
     }
   }
-  if (app::Flags().show) WaitForActiveDefenseService();
+  if (engine::Flags().show) WaitForActiveDefenseService();
 }
 
 bool CInstallProc::RunSequence() {
@@ -124,7 +124,7 @@ bool CInstallProc::RunSequence() {
     int position = 95;
     for (int attempt = 0; attempt < 5; ++attempt) {
       DWORD id = 0;
-      if (WorkerProcessTable().Find(kActiveDefenseProcess, &id)) break;
+      if (system_info::WorkerProcessTable().Find(kActiveDefenseProcess, &id)) break;
       Progress(++position);
       ::Sleep(1000);
     }

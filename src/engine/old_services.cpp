@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "data/lang_config.h"
-#include "engine/process_control.h"
+#include "system/process_control.h"
 #include "trayipc/tray_requests.h"
 
 namespace engine {
@@ -11,7 +11,9 @@ namespace {
 
 const wchar_t kActiveDefenseExe[] = L"NvActiveDefense.exe";
 
-bool IsRunning(const wchar_t* exe_name) { return WorkerProcessTable().Find(exe_name, nullptr); }
+bool IsRunning(const wchar_t* exe_name) {
+  return system_info::WorkerProcessTable().Find(exe_name, nullptr);
+}
 
 // Polls once a second while the program runs, at most `polls` times.
 void WaitWhileRunning(const wchar_t* exe_name, int polls) {
@@ -21,17 +23,17 @@ void WaitWhileRunning(const wchar_t* exe_name, int polls) {
 }  // namespace
 
 void StopOldServices(bool product_installed) {
-  StopAndDeleteService(L"NvService", true);
+  system_info::StopAndDeleteService(L"NvService", true);
   DWORD id = 0;
-  if (WorkerProcessTable().Find(L"NvService.exe", &id)) KillProcess(id);
+  if (system_info::WorkerProcessTable().Find(L"NvService.exe", &id)) system_info::KillProcess(id);
 
   if (product_installed) {
     // The tray stops the service the proper way; ending it comes only after.
     trayipc::StopTrayService();
     WaitWhileRunning(kActiveDefenseExe, 6);
   }
-  if (!WorkerProcessTable().Find(kActiveDefenseExe, &id)) return;
-  KillProcess(id);
+  if (!system_info::WorkerProcessTable().Find(kActiveDefenseExe, &id)) return;
+  system_info::KillProcess(id);
   WaitWhileRunning(kActiveDefenseExe, 5);
 }
 

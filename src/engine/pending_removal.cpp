@@ -33,7 +33,7 @@ bool HasShortValue(const base::RegKey& key, const wchar_t* name) {
 
 }  // namespace
 
-CheckResult FindPendingRemoval() {
+data::CheckResult FindPendingRemoval() {
   base::RegKey key;
   if (!key.Open(HKEY_LOCAL_MACHINE, kRunOnce, KEY_QUERY_VALUE, base::RegView::k32)) return {};
   for (const PendingValue& value : kPendingValues) {

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "app/run_flags.h"
 #include "base/files.h"
 #include "base/strings.h"
 #include "data/lang_config.h"
+#include "engine/run_flags.h"
 
 namespace engine {
 namespace {
@@ -42,8 +42,8 @@ void WriteMainConfig(const data::CLangConfig& lang, bool fresh) {
   Put(file, L"UI", L"title", lang.Text(L"title"));
   // The channel records where the product came from; an upgrade keeps it, except that an
   // enterprise deployment may claim the product for its own channel.
-  const bool write_channel = fresh || !HasChannel(file) ||
-                             (app::Flags().ent && IsEnterpriseChannel(lang.channel));
+  const bool write_channel =
+      fresh || !HasChannel(file) || (engine::Flags().ent && IsEnterpriseChannel(lang.channel));
   if (write_channel) Put(file, L"UI", L"channel", lang.channel);
 }
 

@@ -9,9 +9,9 @@
 #include "base/strings.h"
 #include "data/lang_config.h"
 #include "data/resource_ids.h"
-#include "script/reg_target.h"
 #include "script/shell.h"
 #include "system/platform.h"
+#include "system/reg_target.h"
 
 namespace engine {
 namespace {
@@ -36,16 +36,16 @@ base::RegKey CreateProductKey(const wchar_t* path) {
 void WriteTrayStart(const std::wstring& install_dir) {
   // Windows 8 and 8.1 get the tray variant built for their notification area.
   const wchar_t* tray = system_info::IsMajorAbove5MinorAbove1() ? L"safemon\\TovrenTray.exe"
-                                                                  : L"safemon\\NvSafeTray.exe";
+                                                                : L"safemon\\NvSafeTray.exe";
   const std::wstring command = L"\"" + base::JoinPath(install_dir, tray) + L"\" /start";
-  script::RegTarget(HKEY_LOCAL_MACHINE, kRunKey, L"NvSafeTray", false).WriteString(command);
+  system_info::RegTarget(HKEY_LOCAL_MACHINE, kRunKey, L"NvSafeTray", false).WriteString(command);
 }
 
 void WriteLegacyAppPath(const std::wstring& install_dir) {
   const std::wstring key = std::wstring(kAppPaths) + L"Tovrensafe.exe";
-  script::RegTarget(HKEY_LOCAL_MACHINE, key, L"", false)
+  system_info::RegTarget(HKEY_LOCAL_MACHINE, key, L"", false)
       .WriteString(install_dir + L"\\NvSafeMain.exe");
-  script::RegTarget(HKEY_LOCAL_MACHINE, key, L"Path", false).WriteString(install_dir);
+  system_info::RegTarget(HKEY_LOCAL_MACHINE, key, L"Path", false).WriteString(install_dir);
 }
 
 void WriteFreshInstallSettings(const data::CLangConfig& lang,
@@ -92,7 +92,7 @@ bool RegisterProductSettings(const RegistrySectionRunner& run_section) {
   SetAppPath(dir, L"safemon\\NvSafeTray.exe");
   WriteLegacyAppPath(dir);
   if (!system_info::Is64BitWindows())
-    script::RegTarget(HKEY_LOCAL_MACHINE, kSelfProtectionKey, L"i18n", false).WriteDword(1);
+    system_info::RegTarget(HKEY_LOCAL_MACHINE, kSelfProtectionKey, L"i18n", false).WriteDword(1);
   CreateProductKey(kProductKey);
   {
     base::RegKey profile = CreateProductKey(kUserProfileKey);

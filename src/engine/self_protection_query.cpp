@@ -1,11 +1,11 @@
 #include "engine/self_protection_query.h"
 
-#include "base/scoped_handle.h"
+#include "system/self_protection_device.h"
 
 namespace engine {
 
 DWORD IsTrustedBySelfProtection(DWORD process_id) {
-  return IsTrustedBySelfProtection(process_id, kSelfProtectionDevice);
+  return IsTrustedBySelfProtection(process_id, system_info::kSelfProtectionDevice);
 }
 
 DWORD IsTrustedBySelfProtection(DWORD process_id, const wchar_t* device_name) {
@@ -13,21 +13,19 @@ DWORD IsTrustedBySelfProtection(DWORD process_id, const wchar_t* device_name) {
     ::SetLastError(kTrustSystemProcess);
     return 0;
   }
-  base::UniqueFileHandle device(::CreateFileW(device_name, GENERIC_READ | GENERIC_WRITE,
-                                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                              nullptr, OPEN_EXISTING, 0, nullptr));
-  // Without the driver nothing guards the product, so nothing stands in the way.
-  if (!device) {
-    ::SetLastError(kTrustNoDriver);
-    return 1;
+  switch (system_info::AskSelfProtection(process_id, GENERIC_READ | GENERIC_WRITE, device_name)) {
+    case system_info::SelfProtectionAnswer::kNoDriver:
+      // Without the driver nothing guards the product, so nothing stands in the way.
+      ::SetLastError(kTrustNoDriver);
+      return 1;
+    case system_info::SelfProtectionAnswer::kTrusted:
+      ::SetLastError(0);
+      return 1;
+    case system_info::SelfProtectionAnswer::kRefused:
+      break;
   }
-  DWORD trusted = 0;
-  DWORD returned = 0;
-  ::DeviceIoControl(device.get(), kTrustQueryCode, &process_id, sizeof(process_id), &trusted,
-                    sizeof(trusted), &returned, nullptr);
-  device.reset();
-  ::SetLastError(trusted != 0 ? 0 : kTrustRefused);
-  return trusted;
+  ::SetLastError(kTrustRefused);
+  return 0;
 }
 
 }  // namespace engine

@@ -6,10 +6,6 @@
 
 namespace engine {
 
-// The driver's device and its "is this process trusted" request.
-constexpr wchar_t kSelfProtectionDevice[] = L"\\\\.\\TovrenSelfProtection";
-constexpr DWORD kTrustQueryCode = 0x22204C;
-
 // Last-error values that tell the answers apart.
 constexpr DWORD kTrustSystemProcess = 0x8000F004;  // ids 0 to 4 are never asked about
 constexpr DWORD kTrustNoDriver = 0x8000F005;

@@ -1,14 +1,14 @@
 #include "script/folder_table.h"
 
-#include <windows.h>
 #include <shlobj.h>
+#include <windows.h>
 
 #include <vector>
 
 #include "base/files.h"
 #include "base/strings.h"
-#include "script/reg_target.h"
 #include "system/platform.h"
+#include "system/reg_target.h"
 
 namespace script {
 namespace {
@@ -55,9 +55,9 @@ struct OfficeApp {
 };
 
 const OfficeApp kOfficeApps[] = {
-    {L"office", L"Common"},   {L"word", L"Word"},         {L"access", L"Access"},
-    {L"excel", L"Excel"},     {L"outlook", L"Outlook"},   {L"powerpoint", L"PowerPoint"},
-    {L"groove", L"Groove"},   {L"infopath", L"InfoPath"}, {L"onenote", L"OneNote"},
+    {L"office", L"Common"},       {L"word", L"Word"},         {L"access", L"Access"},
+    {L"excel", L"Excel"},         {L"outlook", L"Outlook"},   {L"powerpoint", L"PowerPoint"},
+    {L"groove", L"Groove"},       {L"infopath", L"InfoPath"}, {L"onenote", L"OneNote"},
     {L"publisher", L"Publisher"}, {L"visio", L"Visio"},
 };
 
@@ -67,7 +67,8 @@ struct OfficeYear {
 };
 
 const OfficeYear kOfficeCommonYears[] = {
-    {L"2000", L"9.0"}, {L"2002", L"10.0"}, {L"2003", L"11.0"}, {L"2007", L"12.0"}, {L"2010", L"14.0"},
+    {L"2000", L"9.0"},  {L"2002", L"10.0"}, {L"2003", L"11.0"},
+    {L"2007", L"12.0"}, {L"2010", L"14.0"},
 };
 
 struct CommonDirRow {
@@ -87,7 +88,8 @@ struct InstallRootRow {
   bool use64;
 };
 
-InstallRootRow MakeRow(const OfficeApp& app, const wchar_t* year, const wchar_t* version, bool x64) {
+InstallRootRow MakeRow(const OfficeApp& app, const wchar_t* year, const wchar_t* version,
+                       bool x64) {
   std::wstring word = app.word;
   std::wstring name;
   if (!x64) {
@@ -98,14 +100,16 @@ InstallRootRow MakeRow(const OfficeApp& app, const wchar_t* year, const wchar_t*
   } else {
     name = L"%" + word + year + L"x64dir%";
   }
-  std::wstring key = base::Format(L"SOFTWARE\\Microsoft\\Office\\%s\\%s\\InstallRoot", version, app.key);
+  std::wstring key =
+      base::Format(L"SOFTWARE\\Microsoft\\Office\\%s\\%s\\InstallRoot", version, app.key);
   return {name, key, x64};
 }
 
 std::vector<InstallRootRow> InstallRootRows() {
   std::vector<InstallRootRow> rows;
   for (const auto& app : kOfficeApps) {
-    for (const auto& year : kOfficeCommonYears) rows.push_back(MakeRow(app, year.year, year.version, false));
+    for (const auto& year : kOfficeCommonYears)
+      rows.push_back(MakeRow(app, year.year, year.version, false));
   }
   for (const auto& app : kOfficeApps) rows.push_back(MakeRow(app, L"2010", L"14.0", true));
   for (const auto& app : kOfficeApps) rows.push_back(MakeRow(app, L"2013", L"15.0", false));
@@ -132,8 +136,9 @@ bool StartsWithNoCase(const std::wstring& text, const std::wstring& prefix) {
 bool ResolveClassFolder(std::wstring* name, bool use64) {
   std::wstring clsid = name->substr(6);
   std::wstring server;
-  if (!ReadRegistryString(HKEY_CLASSES_ROOT, base::Format(L"CLSID\\%s\\InprocServer32", clsid.c_str()),
-                          L"", use64, &server))
+  if (!system_info::ReadRegistryString(HKEY_CLASSES_ROOT,
+                                       base::Format(L"CLSID\\%s\\InprocServer32", clsid.c_str()),
+                                       L"", use64, &server))
     return false;
   size_t slash = server.rfind(L'\\');
   *name = slash == std::wstring::npos ? std::wstring() : server.substr(0, slash + 1);
@@ -161,7 +166,8 @@ void BuildFolderTable(FolderTable* table) {
   if (length > 0 && length < MAX_PATH) {
     std::wstring root(windows);
     size_t slash = root.find(L'\\');
-    (*table)[L"systemroot"] = slash == std::wstring::npos ? root + L"\\" : root.substr(0, slash + 1);
+    (*table)[L"systemroot"] =
+        slash == std::wstring::npos ? root + L"\\" : root.substr(0, slash + 1);
   }
   for (const auto& row : kShellFolderRows) {
     std::wstring path;
@@ -181,13 +187,15 @@ void BuildFolderTable(FolderTable* table) {
   std::wstring common_files;
   if (ShellFolder(CSIDL_PROGRAM_FILES_COMMON, &common_files)) {
     for (const auto& row : kOfficeCommonDirs) {
-      std::wstring path = base::Format(L"%s\\Microsoft Shared\\%s", common_files.c_str(), row.folder);
+      std::wstring path =
+          base::Format(L"%s\\Microsoft Shared\\%s", common_files.c_str(), row.folder);
       if (base::IsDirectory(path)) (*table)[row.name] = path;
     }
   }
   for (const auto& row : InstallRootRows()) {
     std::wstring path;
-    if (!ReadRegistryString(HKEY_LOCAL_MACHINE, row.key, L"Path", row.use64, &path) || path.empty())
+    if (!system_info::ReadRegistryString(HKEY_LOCAL_MACHINE, row.key, L"Path", row.use64, &path) ||
+        path.empty())
       continue;
     if (path.back() == L'\\') path.pop_back();
     (*table)[row.name] = path;
@@ -197,7 +205,8 @@ void BuildFolderTable(FolderTable* table) {
 bool LookupFolder(const FolderTable& table, std::wstring* name, bool use64) {
   std::wstring key;
   key.reserve(name->size());
-  for (wchar_t c : *name) key.push_back(c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c);
+  for (wchar_t c : *name)
+    key.push_back(c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c);
   *name = key;
   if (system_info::IsWow64Process() && use64) {
     if (key == L"programfiles") key = L"programfiles(x64)";

@@ -7,15 +7,15 @@
 #include "base/registry.h"
 #include "base/scoped_handle.h"
 #include "base/strings.h"
-#include "engine/process_control.h"
 #include "system/platform.h"
+#include "system/process_control.h"
 
 namespace script {
 namespace {
 
 bool IsRunning(const std::wstring& exe_name) {
   DWORD id = 0;
-  return engine::FindProcess(exe_name, &id, true);
+  return system_info::FindProcess(exe_name, &id, true);
 }
 
 }  // namespace
@@ -41,7 +41,7 @@ bool RunProcessLine(const Fields& fields) {
   if (fields.size() < 2) return false;
   std::vector<DWORD> ids;
   if (!FindAllProcesses(fields[1], &ids)) return false;
-  for (DWORD id : ids) engine::KillProcess(id);
+  for (DWORD id : ids) system_info::KillProcess(id);
   if (fields.size() == 3 && base::EqualsNoCase(fields[0], L"terminate_and_wait")) {
     int wait = base::ParseDecimal(fields[2]);
     if (wait > 0) ::Sleep(static_cast<DWORD>(wait));
@@ -71,15 +71,15 @@ void RunServiceEntry(const std::wstring& service_name, const std::wstring& exe_n
     for (int i = 0; i < 11 && IsRunning(exe_name); ++i) ::Sleep(1000);
   }
   DWORD id = 0;
-  if (engine::FindProcess(exe_name, &id, true)) {
-    engine::KillProcess(id);
+  if (system_info::FindProcess(exe_name, &id, true)) {
+    system_info::KillProcess(id);
     for (int poll = 0; poll < kServiceExitPolls && IsRunning(exe_name); ++poll) ::Sleep(1000);
   }
   if (IsRunning(exe_name) || system_info::IsMajorAbove5MinorAbove1()) {
     MarkServiceForDeletion(service_name);
     return;
   }
-  engine::StopAndDeleteService(service_name, stop_first);
+  system_info::StopAndDeleteService(service_name, stop_first);
 }
 
 }  // namespace script

@@ -1,13 +1,13 @@
 #include "script/registry_ops.h"
 
-#include <windows.h>
 #include <shlwapi.h>
+#include <windows.h>
 
 #include "base/scoped_handle.h"
 #include "base/strings.h"
-#include "script/reg_target.h"
 #include "system/multi_user_reg_manager.h"
 #include "system/profiles.h"
+#include "system/reg_target.h"
 
 namespace script {
 namespace {
@@ -22,16 +22,17 @@ bool DeleteEmptyKey(HKEY root, const std::wstring& key) {
   DWORD subkeys = 0;
   base::UniqueRegKey handle;
   bool opened = ::RegOpenKeyExW(root, key.c_str(), 0, KEY_READ, handle.put()) == ERROR_SUCCESS;
-  if (opened && ::RegQueryInfoKeyW(handle.get(), nullptr, nullptr, nullptr, &subkeys, nullptr,
-                                   nullptr, nullptr, nullptr, nullptr, nullptr,
-                                   nullptr) != ERROR_SUCCESS)
+  if (opened &&
+      ::RegQueryInfoKeyW(handle.get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr,
+                         nullptr, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
     subkeys = 0;
   handle.reset();
   if (opened && subkeys > 0) return ::SHDeleteEmptyKeyW(root, key.c_str()) == ERROR_SUCCESS;
   return DeleteKey(root, key);
 }
 
-bool WriteValue(const RegTarget& target, const std::wstring& type, const std::wstring& data) {
+bool WriteValue(const system_info::RegTarget& target, const std::wstring& type,
+                const std::wstring& data) {
   if (base::EqualsNoCase(type, L"REG_DWORD"))
     return target.WriteDword(static_cast<DWORD>(base::ParseDecimal(data)));
   if (base::EqualsNoCase(type, L"REG_SZ")) return target.WriteString(data);
@@ -43,15 +44,16 @@ bool WriteValue(const RegTarget& target, const std::wstring& type, const std::ws
 bool RunRegistryLine(const Fields& fields) {
   if (fields.size() < 3) return false;
   const std::wstring& op = fields[0];
-  HKEY root = RootFromName(fields[1]);
+  HKEY root = system_info::RootFromName(fields[1]);
   const std::wstring& key = fields[2];
   if (base::EqualsNoCase(op, L"deletekey")) return fields.size() == 3 && DeleteKey(root, key);
   if (base::EqualsNoCase(op, L"deleteemptykey"))
     return fields.size() == 3 && DeleteEmptyKey(root, key);
   if (base::EqualsNoCase(op, L"deleteval"))
-    return fields.size() == 4 && RegTarget(root, key, fields[3], false).DeleteValue();
+    return fields.size() == 4 && system_info::RegTarget(root, key, fields[3], false).DeleteValue();
   if (base::EqualsNoCase(op, L"writevalue"))
-    return fields.size() == 6 && WriteValue(RegTarget(root, key, fields[3], false), fields[4], fields[5]);
+    return fields.size() == 6 &&
+           WriteValue(system_info::RegTarget(root, key, fields[3], false), fields[4], fields[5]);
   return false;
 }
 
@@ -66,7 +68,7 @@ bool ExpandUserLine(const Fields& fields, std::vector<Fields>* lines) {
     HKEY root = nullptr;
     std::wstring key;
     if (!system_info::TranslateUserKey(sid, HKEY_CURRENT_USER, fields[2], &root, &key)) continue;
-    Fields line{fields[0], NameFromRoot(root), key};
+    Fields line{fields[0], system_info::NameFromRoot(root), key};
     line.insert(line.end(), fields.begin() + 3, fields.end());
     lines->push_back(std::move(line));
   }

@@ -4,9 +4,9 @@
 
 #include "base/scoped_handle.h"
 #include "base/strings.h"
-#include "script/reg_target.h"
 #include "system/platform.h"
 #include "system/privileges.h"
+#include "system/reg_target.h"
 
 namespace system_info {
 namespace {
@@ -50,8 +50,8 @@ bool CUserRegHelper::Initialize(const std::wstring& sid, const NameMap& system_e
   sid_ = sid;
   account_ = AccountName(sid);
   std::wstring image_path;
-  if (!script::ReadRegistryString(HKEY_LOCAL_MACHINE, std::wstring(kProfileList) + L"\\" + sid,
-                                  L"ProfileImagePath", false, &image_path))
+  if (!system_info::ReadRegistryString(HKEY_LOCAL_MACHINE, std::wstring(kProfileList) + L"\\" + sid,
+                                       L"ProfileImagePath", false, &image_path))
     return false;
   ExpandWithMap(image_path, &profile_dir_, system_environment);
   LoadHivesIfNeeded();

@@ -17,6 +17,6 @@ add_custom_command(
 
 # Generated code is the compiler's, not ours: it is not held to the project's warnings.
 set_source_files_properties(${bw_trayipc_sources} PROPERTIES GENERATED TRUE COMPILE_OPTIONS "-w")
-target_sources(bw_core PRIVATE ${bw_trayipc_sources})
-target_include_directories(bw_core SYSTEM PUBLIC "${bw_trayipc_gen}")
-target_link_libraries(bw_core PUBLIC bw_dep_thrift)
+target_sources(bw_trayipc PRIVATE ${bw_trayipc_sources})
+target_include_directories(bw_trayipc SYSTEM PUBLIC "${bw_trayipc_gen}")
+target_link_libraries(bw_trayipc PUBLIC bw_dep_thrift)

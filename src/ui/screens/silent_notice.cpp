@@ -31,7 +31,7 @@ void CSilentMsgHanlder::RunLoop() { base::RunMessageLoop(); }
 LRESULT CALLBACK CSilentMsgHanlder::WindowProc(HWND window, UINT message, WPARAM wparam,
                                                LPARAM lparam) {
   switch (message) {
-    case kSilentInstallDone:
+    case engine::kSilentInstallDone:
       ::SetTimer(window, kEndTimer, kEndDelayMs, nullptr);
       return 0;
     case WM_TIMER:

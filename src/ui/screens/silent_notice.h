@@ -4,22 +4,22 @@
 
 #include <windows.h>
 
+#include "engine/silent_notice.h"
+
 namespace ui {
 
-constexpr UINT kSilentInstallDone = WM_USER + 2;
-
-class CSilentMsgHanlder {
+class CSilentMsgHanlder : public engine::ISilentNotice {
  public:
   CSilentMsgHanlder() = default;
-  ~CSilentMsgHanlder();
+  ~CSilentMsgHanlder() override;
   CSilentMsgHanlder(const CSilentMsgHanlder&) = delete;
   CSilentMsgHanlder& operator=(const CSilentMsgHanlder&) = delete;
 
   // Creates the hidden window on the calling thread; false when it cannot be created.
-  bool Create();
+  bool Create() override;
   // Pumps messages until the loop ends (5000 ms after kSilentInstallDone).
-  void RunLoop();
-  HWND window() const { return window_; }
+  void RunLoop() override;
+  HWND window() const override { return window_; }
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);

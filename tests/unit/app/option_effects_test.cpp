@@ -15,16 +15,16 @@ TEST_P(InstallDirFromOptionTest, AppendsTheProductFolderUnlessNamed) {
   EXPECT_EQ(app::InstallDirFromOption(GetParam().value), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, InstallDirFromOptionTest,
-    testing::Values(DirCase{L"D:\\Apps", L"D:\\Apps\\Brightwall"},
-                    DirCase{L"D:\\Apps\\Bright\\", L"D:\\Apps\\Bright"},
-                    DirCase{L"D:\\Apps\\brightWALL", L"D:\\Apps\\brightWALL"},
-                    DirCase{L"D:\\CorvaneAV", L"D:\\CorvaneAV"},
-                    DirCase{L"D:\\Apps\\Brightwall2", L"D:\\Apps\\Brightwall2\\Brightwall"},
-                    // Only one trailing backslash goes.
-                    DirCase{L"D:\\Apps\\\\", L"D:\\Apps\\\\Brightwall"},
-                    DirCase{L"C:\\My Folder", L"C:\\My Folder\\Brightwall"}));
+INSTANTIATE_TEST_SUITE_P(Cases, InstallDirFromOptionTest,
+                         testing::Values(DirCase{L"D:\\Apps", L"D:\\Apps\\Brightwall"},
+                                         DirCase{L"D:\\Apps\\Bright\\", L"D:\\Apps\\Bright"},
+                                         DirCase{L"D:\\Apps\\brightWALL", L"D:\\Apps\\brightWALL"},
+                                         DirCase{L"D:\\CorvaneAV", L"D:\\CorvaneAV"},
+                                         DirCase{L"D:\\Apps\\Brightwall2",
+                                                 L"D:\\Apps\\Brightwall2\\Brightwall"},
+                                         // Only one trailing backslash goes.
+                                         DirCase{L"D:\\Apps\\\\", L"D:\\Apps\\\\Brightwall"},
+                                         DirCase{L"C:\\My Folder", L"C:\\My Folder\\Brightwall"}));
 
 struct ModeCase {
   const wchar_t* pmode;
@@ -42,13 +42,15 @@ TEST_P(ProductModeTest, ValidatesTheMode) {
   EXPECT_EQ(mode.regmode, GetParam().expected_regmode);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ProductModeTest,
-    testing::Values(ModeCase{L"1", L"", 1, L""}, ModeCase{L"2", L"", 2, L""},
-                    ModeCase{L"7", L"", 2, L""}, ModeCase{L"0", L"", 2, L""},
-                    ModeCase{L"abc", L"", 2, L""}, ModeCase{L"  +1x", L"", 1, L""},
-                    ModeCase{L"254", L"", 2, L""}, ModeCase{L"254", L"NoSuchSection", 2, L""},
-                    ModeCase{L"254", L"CustomMode_EnableBD_Audit", 254, L"CustomMode_EnableBD_Audit"}));
+INSTANTIATE_TEST_SUITE_P(Cases, ProductModeTest,
+                         testing::Values(ModeCase{L"1", L"", 1, L""}, ModeCase{L"2", L"", 2, L""},
+                                         ModeCase{L"7", L"", 2, L""}, ModeCase{L"0", L"", 2, L""},
+                                         ModeCase{L"abc", L"", 2, L""},
+                                         ModeCase{L"  +1x", L"", 1, L""},
+                                         ModeCase{L"254", L"", 2, L""},
+                                         ModeCase{L"254", L"NoSuchSection", 2, L""},
+                                         ModeCase{L"254", L"CustomMode_EnableBD_Audit", 254,
+                                                  L"CustomMode_EnableBD_Audit"}));
 
 class ApplyOptionsTest : public testing::Test {
  protected:
@@ -62,7 +64,7 @@ class ApplyOptionsTest : public testing::Test {
   }
 
   data::CLangConfig config_;
-  app::RunFlags flags_;
+  engine::RunFlags flags_;
   int waits_ = 0;
 };
 

@@ -1,10 +1,11 @@
+#include "engine/pending_removal.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "base/registry.h"
-#include "engine/pending_removal.h"
 #include "fake_drives.h"
 
 namespace {
@@ -56,7 +57,7 @@ TEST_F(PendingRemoval, FirstValueInCheckOrderDecides) {
   for (const PendingCase& c : cases) {
     Clear();
     for (const wchar_t* name : c.planted) Plant(name, L"cmd /c rem bw checks test");
-    engine::CheckResult result = engine::FindPendingRemoval();
+    data::CheckResult result = engine::FindPendingRemoval();
     EXPECT_EQ(result.kind, c.kind) << c.planted.size();
     EXPECT_EQ(result.code, c.code) << c.planted.size();
     EXPECT_EQ(result.key, c.key) << c.planted.size();

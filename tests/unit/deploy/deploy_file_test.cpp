@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include "app/run_flags.h"
 #include "base/files.h"
 #include "base/scoped_handle.h"
 #include "base/strings.h"
 #include "deploy/pending_list.h"
+#include "engine/run_flags.h"
 #include "support/file_scratch.h"
 
 namespace {
@@ -40,14 +40,14 @@ const DeployCase kCases[] = {
      Scheduled::kNothing, false, false},
     {"IdleFileReplaced", L"app.dll", Initial::kOld, Busy::kIdle, true, false, true, true,
      Scheduled::kNothing, false, false},
-    {"IdleBootOnlyModuleReplacedNow", L"safemon.dll", Initial::kOld, Busy::kIdle, true, false,
-     true, true, Scheduled::kNothing, false, false},
-    {"LoadedModuleMovedAside", L"app.dll", Initial::kModule, Busy::kLoaded, true, false, true,
-     true, Scheduled::kOldDeletedAtBoot, false, false},
+    {"IdleBootOnlyModuleReplacedNow", L"safemon.dll", Initial::kOld, Busy::kIdle, true, false, true,
+     true, Scheduled::kNothing, false, false},
+    {"LoadedModuleMovedAside", L"app.dll", Initial::kModule, Busy::kLoaded, true, false, true, true,
+     Scheduled::kOldDeletedAtBoot, false, false},
     {"HeldFileReplacedAtBoot", L"app.dll", Initial::kOld, Busy::kHeld, true, false, true, false,
      Scheduled::kReplacedAtBoot, true, false},
-    {"HeldFileWithNewContentNeedsOnlyRestart", L"app.dll", Initial::kNew, Busy::kHeld, true,
-     false, true, true, Scheduled::kNothing, true, false},
+    {"HeldFileWithNewContentNeedsOnlyRestart", L"app.dll", Initial::kNew, Busy::kHeld, true, false,
+     true, true, Scheduled::kNothing, true, false},
     {"HeldMainProgramRaisesBothFlags", L"NvSafeMain.exe", Initial::kOld, Busy::kHeld, true, false,
      true, false, Scheduled::kReplacedAtBoot, true, true},
     {"HeldBootOnlyModuleNoRestartFlag", L"safemon.dll", Initial::kOld, Busy::kHeld, true, false,
@@ -65,8 +65,8 @@ const DeployCase kCases[] = {
 class DeployFileTest : public testing::TestWithParam<DeployCase> {
  protected:
   void SetUp() override {
-    app::Flags().restart_needed = false;
-    app::Flags().main_replace_pending = false;
+    engine::Flags().restart_needed = false;
+    engine::Flags().main_replace_pending = false;
   }
   void TearDown() override { SetUp(); }
 
@@ -98,13 +98,19 @@ TEST_P(DeployFileTest, Deploys) {
   }
   std::string module_bytes;
   switch (c.initial) {
-    case Initial::kMissing: break;
-    case Initial::kOld: WriteText(target, kOld); break;
-    case Initial::kNew: WriteText(target, kNew); break;
+    case Initial::kMissing:
+      break;
+    case Initial::kOld:
+      WriteText(target, kOld);
+      break;
+    case Initial::kNew:
+      WriteText(target, kNew);
+      break;
     case Initial::kModule: {
       wchar_t system[MAX_PATH] = {};
       ::GetSystemDirectoryW(system, MAX_PATH);
-      ASSERT_TRUE(::CopyFileW(base::JoinPath(system, L"version.dll").c_str(), target.c_str(), FALSE));
+      ASSERT_TRUE(
+          ::CopyFileW(base::JoinPath(system, L"version.dll").c_str(), target.c_str(), FALSE));
       module_bytes = ReadText(target);
       break;
     }
@@ -118,8 +124,8 @@ TEST_P(DeployFileTest, Deploys) {
     ASSERT_TRUE(module.valid());
   }
   if (c.busy == Busy::kHeld) {
-    holder.reset(::CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                               FILE_ATTRIBUTE_NORMAL, nullptr));
+    holder.reset(::CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_TRUE(holder.valid());
   }
   if (c.source_locked) {
@@ -137,8 +143,8 @@ TEST_P(DeployFileTest, Deploys) {
   } else {
     EXPECT_EQ(ReadText(target), before_content);
   }
-  EXPECT_EQ(app::Flags().restart_needed, c.restart_needed);
-  EXPECT_EQ(app::Flags().main_replace_pending, c.main_replace_pending);
+  EXPECT_EQ(engine::Flags().restart_needed, c.restart_needed);
+  EXPECT_EQ(engine::Flags().main_replace_pending, c.main_replace_pending);
 
   switch (c.scheduled) {
     case Scheduled::kNothing:
@@ -146,7 +152,8 @@ TEST_P(DeployFileTest, Deploys) {
       break;
     case Scheduled::kOldDeletedAtBoot: {
       ASSERT_EQ(added.size(), 1u);
-      EXPECT_TRUE(IsStagedName(added[0].source, target_folder)) << base::WideToUtf8(added[0].source);
+      EXPECT_TRUE(IsStagedName(added[0].source, target_folder))
+          << base::WideToUtf8(added[0].source);
       EXPECT_EQ(added[0].target, L"");
       // The old image lives on under the temporary name until its users end.
       EXPECT_EQ(ReadText(added[0].source.substr(4)), module_bytes);
@@ -154,7 +161,8 @@ TEST_P(DeployFileTest, Deploys) {
     }
     case Scheduled::kReplacedAtBoot: {
       ASSERT_EQ(added.size(), 1u);
-      EXPECT_TRUE(IsStagedName(added[0].source, target_folder)) << base::WideToUtf8(added[0].source);
+      EXPECT_TRUE(IsStagedName(added[0].source, target_folder))
+          << base::WideToUtf8(added[0].source);
       std::wstring replaced = added[0].target;
       if (!replaced.empty() && replaced[0] == L'!') replaced.erase(0, 1);  // "replace existing"
       EXPECT_TRUE(base::EqualsNoCase(replaced, NtPath(target))) << base::WideToUtf8(replaced);

@@ -56,7 +56,7 @@ class ConflictingProduct : public ::testing::Test {
     }
   }
 
-  engine::CheckResult Check(const std::set<std::wstring>& trusted) {
+  data::CheckResult Check(const std::set<std::wstring>& trusted) {
     return engine::FindConflictingProduct([&](const std::wstring& path) {
       auto product = uninstallers.find(path);
       return product != uninstallers.end() && trusted.count(product->second) > 0;
@@ -173,7 +173,7 @@ TEST_F(ConflictingProduct, FirstHitInCheckOrderDecides) {
   for (const ConflictCase& c : cases) {
     SCOPED_TRACE(c.name);
     Plant(c.entries);
-    const engine::CheckResult result = Check(c.trusted);
+    const data::CheckResult result = Check(c.trusted);
     EXPECT_EQ(result.kind, c.kind);
     EXPECT_EQ(result.code, c.code);
     EXPECT_EQ(result.key, c.key);
@@ -210,7 +210,7 @@ TEST(BusyCheck, ReportsTheCleanupToolWhileItsMutexExists) {
     base::UniqueKernelHandle mutex(
         ::CreateMutexW(nullptr, TRUE, L"Local\\VantorCleanupPlusWorking"));
     ASSERT_TRUE(mutex.valid());
-    const engine::CheckResult busy = engine::BusyCheck();
+    const data::CheckResult busy = engine::BusyCheck();
     EXPECT_EQ(busy.kind, 1);
     EXPECT_EQ(busy.code, 1001);
     EXPECT_EQ(busy.key, L"ERROR_RUNNING_DIROZODAV");

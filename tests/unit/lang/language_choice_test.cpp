@@ -44,7 +44,7 @@ class LanguageChoice : public ::testing::Test {
   }
 
   bool Choose(const FakeMachine& machine, const std::wstring& default_extra = L"",
-              engine::CheckResult conflict = {}) {
+              data::CheckResult conflict = {}) {
     config.locale = machine.Probe();
     data::LangSources sources;
     sources.table = lang_test::TableFromText(LanguageTable(default_extra));
@@ -223,7 +223,7 @@ TEST_F(InstalledProduct, IsIgnoredWhenItsFolderIsGoneOrAConflictWasFound) {
 
   config = data::CLangConfig();
   Install(product.path());
-  ASSERT_TRUE(Choose(Machine(0x0804), L"", engine::CheckResult{4, 504, L"ERROR_CNCORVANEEXIST"}));
+  ASSERT_TRUE(Choose(Machine(0x0804), L"", data::CheckResult{4, 504, L"ERROR_CNCORVANEEXIST"}));
   EXPECT_FALSE(config.installed);
   EXPECT_EQ(config.install_dir, L"");
   EXPECT_EQ(config.conflict.code, 504);
@@ -280,7 +280,7 @@ TEST_F(LanguageChoice, ProductModeIsOneOrTwoUnlessTheScriptHasTheCustomSection) 
 
 TEST_F(LanguageChoice, CopiesTheDefaultSettingsAndTheCheckResults) {
   ASSERT_TRUE(Choose(Machine(0x0409), L"err_link=http://e.example/x?\r\nregmode=r\r\n",
-                     engine::CheckResult{}));
+                     data::CheckResult{}));
   EXPECT_EQ(config.channel, L"RU.3001.1001");
   EXPECT_EQ(config.err_link, L"http://e.example/x?");
   EXPECT_EQ(config.regmode, L"r");

@@ -25,7 +25,7 @@ TEST(RealLocale, ChineseUserGetsSimplifiedChinese) {
 
   ASSERT_EQ(data::InstalledProductFolder(), L"");
   data::CLangConfig config;
-  ASSERT_TRUE(config.Initialise());
+  ASSERT_TRUE(config.Initialise({}, {}));
   EXPECT_EQ(config.selected, L"zh-CN");
   EXPECT_EQ(config.CurrentName(), L"简体中文");
   EXPECT_EQ(config.Number(L"lang_code"), 2052);

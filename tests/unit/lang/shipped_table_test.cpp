@@ -10,7 +10,7 @@ TEST(ShippedTable, InitialiseChoosesEnglishOnAnEnglishMachine) {
   if (::GetUserDefaultUILanguage() != 0x0409) GTEST_SKIP() << "needs an English (US) user";
   ASSERT_EQ(data::InstalledProductFolder(), L"");
   data::CLangConfig config;
-  ASSERT_TRUE(config.Initialise());
+  ASSERT_TRUE(config.Initialise({}, {}));
   EXPECT_EQ(config.current, L"en");
   EXPECT_EQ(config.Text(L"title"), L"Tovren Brightwall");
   EXPECT_EQ(config.Number(L"image"), 10101);

@@ -1,7 +1,7 @@
 #include "register/lang_fixture.h"
 
-#include "app/run_flags.h"
 #include "data/lang_config.h"
+#include "engine/run_flags.h"
 
 namespace register_test {
 namespace {
@@ -25,7 +25,7 @@ void Reset() {
   lang.regmode.clear();
   lang.installed = false;
   lang.pmode = 2;
-  app::Flags() = app::RunFlags();
+  engine::Flags() = engine::RunFlags();
 }
 
 }  // namespace

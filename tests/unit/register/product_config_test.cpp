@@ -1,13 +1,12 @@
 #include "engine/product_config.h"
 
+#include <gtest/gtest.h>
 #include <windows.h>
 
-#include <gtest/gtest.h>
-
-#include "app/run_flags.h"
 #include "base/files.h"
 #include "base/strings.h"
 #include "data/lang_config.h"
+#include "engine/run_flags.h"
 #include "register/lang_fixture.h"
 #include "support/file_scratch.h"
 
@@ -105,7 +104,7 @@ TEST_P(ChannelRuleTest, Upgrade) {
   testing_support::ScratchFolder dir;
   register_test::LangFixture lang(dir.path(), L"en", true);
   data::LangConfig().channel = c.channel;
-  app::Flags().ent = c.ent;
+  engine::Flags().ent = c.ent;
   PlantConfig(dir.path(), c.existing);
 
   engine::WriteProductConfig();

@@ -1,11 +1,11 @@
-#include <gtest/gtest.h>
+#include "script/folder_table.h"
 
+#include <gtest/gtest.h>
 #include <shlobj.h>
 
-#include "script/folder_table.h"
 #include "script/product_path.h"
-#include "script/reg_target.h"
 #include "system/platform.h"
+#include "system/reg_target.h"
 #include "test_support.h"
 
 namespace {
@@ -42,9 +42,9 @@ class FolderTableTest : public testing::Test {
     for (const auto& p : kPlanted) {
       // A 32-bit Windows has one view: the 64-bit rows would overwrite the others.
       if (p.use64 && !system_info::IsWow64Process()) continue;
-      std::wstring key = std::wstring(L"SOFTWARE\\Microsoft\\Office\\") + p.version + L"\\" + p.app +
-                         L"\\InstallRoot";
-      script::RegTarget(HKEY_LOCAL_MACHINE, key, L"Path", p.use64).WriteString(p.path);
+      std::wstring key = std::wstring(L"SOFTWARE\\Microsoft\\Office\\") + p.version + L"\\" +
+                         p.app + L"\\InstallRoot";
+      system_info::RegTarget(HKEY_LOCAL_MACHINE, key, L"Path", p.use64).WriteString(p.path);
     }
     std::wstring common = ShellFolder(CSIDL_PROGRAM_FILES_COMMON);
     office12_ = common + L"\\Microsoft Shared\\OFFICE12";
@@ -72,15 +72,33 @@ bool FolderTableTest::created_office12_ = false;
 
 TEST_F(FolderTableTest, ShellFolderRowsMatchTheShell) {
   const std::pair<const wchar_t*, int> rows[] = {
-      {L"desktop", 0},       {L"programs", 2},          {L"personal", 5},
-      {L"appdata", 26},      {L"favorites", 6},         {L"startup", 7},
-      {L"recent", 8},        {L"sendto", 9},            {L"startmenu", 11},
-      {L"desktopdirectory", 16}, {L"fonts", 20},        {L"cookies", 33},
-      {L"history", 34},      {L"windows", 36},          {L"mypictures", 39},
-      {L"common_startmenu", 22}, {L"common_programs", 23}, {L"common_startup", 24},
-      {L"common_desktopdirectory", 25}, {L"common_documents", 46}, {L"common_appdata", 35},
-      {L"system", 37},       {L"system(x86)", 37},      {L"system(x64)", 37},
-      {L"programfiles", 38}, {L"programfiles(x86)", 38}, {L"commonfiles", 43},
+      {L"desktop", 0},
+      {L"programs", 2},
+      {L"personal", 5},
+      {L"appdata", 26},
+      {L"favorites", 6},
+      {L"startup", 7},
+      {L"recent", 8},
+      {L"sendto", 9},
+      {L"startmenu", 11},
+      {L"desktopdirectory", 16},
+      {L"fonts", 20},
+      {L"cookies", 33},
+      {L"history", 34},
+      {L"windows", 36},
+      {L"mypictures", 39},
+      {L"common_startmenu", 22},
+      {L"common_programs", 23},
+      {L"common_startup", 24},
+      {L"common_desktopdirectory", 25},
+      {L"common_documents", 46},
+      {L"common_appdata", 35},
+      {L"system", 37},
+      {L"system(x86)", 37},
+      {L"system(x64)", 37},
+      {L"programfiles", 38},
+      {L"programfiles(x86)", 38},
+      {L"commonfiles", 43},
       {L"commonfiles(x86)", 43},
   };
   for (const auto& row : rows) {
@@ -130,11 +148,13 @@ TEST_F(FolderTableTest, OfficeMacros) {
   EXPECT_EQ(Lookup(L"%powerpoint2010x64dir%"), L"<none>");
   EXPECT_EQ(Lookup(L"%powerpoint2010dir%"), L"<none>");
   EXPECT_EQ(Lookup(L"%office2007commdir%"), office12_);
-  EXPECT_EQ(Lookup(L"%office2013commdir%"),
-            ::GetFileAttributesW((ShellFolder(CSIDL_PROGRAM_FILES_COMMON) +
-                                  L"\\Microsoft Shared\\OFFICE15").c_str()) == INVALID_FILE_ATTRIBUTES
-                ? L"<none>"
-                : ShellFolder(CSIDL_PROGRAM_FILES_COMMON) + L"\\Microsoft Shared\\OFFICE15");
+  EXPECT_EQ(
+      Lookup(L"%office2013commdir%"),
+      ::GetFileAttributesW(
+          (ShellFolder(CSIDL_PROGRAM_FILES_COMMON) + L"\\Microsoft Shared\\OFFICE15").c_str()) ==
+              INVALID_FILE_ATTRIBUTES
+          ? L"<none>"
+          : ShellFolder(CSIDL_PROGRAM_FILES_COMMON) + L"\\Microsoft Shared\\OFFICE15");
 }
 
 TEST(ResolveFolder, ProcessTableAndEdgeNames) {
@@ -157,13 +177,15 @@ class ClassFolder : public testing::Test {
     Plant(kBare, false, L"bare.dll");
   }
   void TearDown() override {
-    script_test::DeleteScratchKey(HKEY_LOCAL_MACHINE, std::wstring(L"Software\\Classes\\CLSID\\") + kClass);
-    script_test::DeleteScratchKey(HKEY_LOCAL_MACHINE, std::wstring(L"Software\\Classes\\CLSID\\") + kBare);
+    script_test::DeleteScratchKey(HKEY_LOCAL_MACHINE,
+                                  std::wstring(L"Software\\Classes\\CLSID\\") + kClass);
+    script_test::DeleteScratchKey(HKEY_LOCAL_MACHINE,
+                                  std::wstring(L"Software\\Classes\\CLSID\\") + kBare);
   }
   static void Plant(const wchar_t* clsid, bool use64, const wchar_t* server) {
-    script::RegTarget(HKEY_LOCAL_MACHINE,
-                      std::wstring(L"Software\\Classes\\CLSID\\") + clsid + L"\\InprocServer32", L"",
-                      use64)
+    system_info::RegTarget(
+        HKEY_LOCAL_MACHINE,
+        std::wstring(L"Software\\Classes\\CLSID\\") + clsid + L"\\InprocServer32", L"", use64)
         .WriteString(server);
   }
 };

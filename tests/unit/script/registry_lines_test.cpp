@@ -3,10 +3,10 @@
 #include <functional>
 
 #include "script/fields.h"
-#include "script/reg_target.h"
 #include "script/registry_ops.h"
 #include "system/multi_user_reg_manager.h"
 #include "system/profiles.h"
+#include "system/reg_target.h"
 #include "test_support.h"
 
 namespace {
@@ -21,7 +21,9 @@ class RegistryLines : public testing::Test {
  protected:
   void SetUp() override { script_test::DeleteScratchKey(HKEY_LOCAL_MACHINE, kKey); }
   void TearDown() override { script_test::DeleteScratchKey(HKEY_LOCAL_MACHINE, kKey); }
-  static bool Run(const std::wstring& line) { return script::RunRegistryLine(script::SplitFields(line)); }
+  static bool Run(const std::wstring& line) {
+    return script::RunRegistryLine(script::SplitFields(line));
+  }
 };
 
 struct DwordCase {
@@ -31,9 +33,14 @@ struct DwordCase {
 
 TEST_F(RegistryLines, DwordDataIsReadAsSignedDecimal) {
   const DwordCase cases[] = {
-      {L"539180807", 0x20233F07}, {L"12abc", 12},          {L"abc", 0},
-      {L"-1", 0xFFFFFFFF},        {L"4294967295", 0x7FFFFFFF}, {L"-9999999999", 0x80000000},
-      {L" +5", 5},                {L"+", 0},
+      {L"539180807", 0x20233F07},
+      {L"12abc", 12},
+      {L"abc", 0},
+      {L"-1", 0xFFFFFFFF},
+      {L"4294967295", 0x7FFFFFFF},
+      {L"-9999999999", 0x80000000},
+      {L" +5", 5},
+      {L"+", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(std::wstring(c.data)));
@@ -51,7 +58,7 @@ struct LineCase {
 };
 
 void Plant(const std::wstring& sub, const std::wstring& value) {
-  script::RegTarget(HKEY_LOCAL_MACHINE, kKey + sub, value, false).WriteString(L"planted");
+  system_info::RegTarget(HKEY_LOCAL_MACHINE, kKey + sub, value, false).WriteString(L"planted");
 }
 
 TEST_F(RegistryLines, TableOfLines) {
@@ -60,8 +67,8 @@ TEST_F(RegistryLines, TableOfLines) {
   const LineCase cases[] = {
       {"names in other case", nullptr, L"writevalue|hklm|" + kKey + L"|v|reg_dword|7", true,
        [&] { EXPECT_EQ(ReadDword(lm, kKey, L"v", v32), 7u); }},
-      {"long root name", nullptr, L"writevalue|HKEY_LOCAL_MACHINE|" + kKey + L"|v|REG_SZ|long", true,
-       [&] { EXPECT_EQ(ReadSz(lm, kKey, L"v", v32), L"long"); }},
+      {"long root name", nullptr, L"writevalue|HKEY_LOCAL_MACHINE|" + kKey + L"|v|REG_SZ|long",
+       true, [&] { EXPECT_EQ(ReadSz(lm, kKey, L"v", v32), L"long"); }},
       {"default value", nullptr, L"writevalue|HKLM|" + kKey + L"||REG_SZ|a", true,
        [&] { EXPECT_EQ(ReadSz(lm, kKey, L"", v32), L"a"); }},
       {"expand type refused", nullptr, L"writevalue|HKLM|" + kKey + L"|e|REG_EXPAND_SZ|x", false,
@@ -76,18 +83,27 @@ TEST_F(RegistryLines, TableOfLines) {
        [&] { EXPECT_EQ(ReadSz(lm, kKey, L"v", v32), L"planted"); }},
       {"deleteval with three fields", [] { Plant(L"", L"v"); }, L"deleteval|HKLM|" + kKey, false,
        [&] { EXPECT_EQ(ReadSz(lm, kKey, L"v", v32), L"planted"); }},
-      {"deleteval", [] { Plant(L"", L"v"); Plant(L"", L"w"); }, L"deleteval|HKLM|" + kKey + L"|v", true,
+      {"deleteval",
+       [] {
+         Plant(L"", L"v");
+         Plant(L"", L"w");
+       },
+       L"deleteval|HKLM|" + kKey + L"|v", true,
        [&] {
          EXPECT_FALSE(ReadSz(lm, kKey, L"v", v32));
          EXPECT_EQ(ReadSz(lm, kKey, L"w", v32), L"planted");
        }},
       {"deletekey takes subkeys", [] { Plant(L"\\a\\b", L"v"); }, L"deletekey|HKLM|" + kKey, true,
        [&] { EXPECT_FALSE(script_test::KeyExists(lm, kKey, v32)); }},
-      {"deletekey with four fields", [] { Plant(L"", L"v"); }, L"deletekey|HKLM|" + kKey + L"|v", false,
-       [&] { EXPECT_TRUE(script_test::KeyExists(lm, kKey, v32)); }},
-      {"deleteemptykey with values only", [] { Plant(L"", L"v"); }, L"deleteemptykey|HKLM|" + kKey, true,
-       [&] { EXPECT_FALSE(script_test::KeyExists(lm, kKey, v32)); }},
-      {"deleteemptykey with a subkey", [] { Plant(L"\\child", L"v"); Plant(L"", L"v"); },
+      {"deletekey with four fields", [] { Plant(L"", L"v"); }, L"deletekey|HKLM|" + kKey + L"|v",
+       false, [&] { EXPECT_TRUE(script_test::KeyExists(lm, kKey, v32)); }},
+      {"deleteemptykey with values only", [] { Plant(L"", L"v"); }, L"deleteemptykey|HKLM|" + kKey,
+       true, [&] { EXPECT_FALSE(script_test::KeyExists(lm, kKey, v32)); }},
+      {"deleteemptykey with a subkey",
+       [] {
+         Plant(L"\\child", L"v");
+         Plant(L"", L"v");
+       },
        L"deleteemptykey|HKLM|" + kKey, false,
        [&] {
          EXPECT_TRUE(script_test::KeyExists(lm, kKey + L"\\child", v32));
@@ -132,18 +148,25 @@ TEST_F(RegistryLines, MachineLinesLandInThe32BitView) {
 
 TEST(RootNames, AllFourteenAndTheShortReverseName) {
   const std::pair<const wchar_t*, HKEY> roots[] = {
-      {L"HKCR", HKEY_CLASSES_ROOT},      {L"HKCU", HKEY_CURRENT_USER},
-      {L"HKLM", HKEY_LOCAL_MACHINE},     {L"HKU", HKEY_USERS},
-      {L"HKPD", HKEY_PERFORMANCE_DATA},  {L"HKDD", HKEY_DYN_DATA},
-      {L"HKCC", HKEY_CURRENT_CONFIG},    {L"hkey_classes_root", HKEY_CLASSES_ROOT},
-      {L"HKEY_CURRENT_USER", HKEY_CURRENT_USER}, {L"HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE},
-      {L"HKEY_USERS", HKEY_USERS},       {L"HKEY_PERFORMANCE_DATA", HKEY_PERFORMANCE_DATA},
-      {L"HKEY_DYN_DATA", HKEY_DYN_DATA}, {L"HKEY_CURRENT_CONFIG", HKEY_CURRENT_CONFIG},
+      {L"HKCR", HKEY_CLASSES_ROOT},
+      {L"HKCU", HKEY_CURRENT_USER},
+      {L"HKLM", HKEY_LOCAL_MACHINE},
+      {L"HKU", HKEY_USERS},
+      {L"HKPD", HKEY_PERFORMANCE_DATA},
+      {L"HKDD", HKEY_DYN_DATA},
+      {L"HKCC", HKEY_CURRENT_CONFIG},
+      {L"hkey_classes_root", HKEY_CLASSES_ROOT},
+      {L"HKEY_CURRENT_USER", HKEY_CURRENT_USER},
+      {L"HKEY_LOCAL_MACHINE", HKEY_LOCAL_MACHINE},
+      {L"HKEY_USERS", HKEY_USERS},
+      {L"HKEY_PERFORMANCE_DATA", HKEY_PERFORMANCE_DATA},
+      {L"HKEY_DYN_DATA", HKEY_DYN_DATA},
+      {L"HKEY_CURRENT_CONFIG", HKEY_CURRENT_CONFIG},
   };
-  for (const auto& r : roots) EXPECT_EQ(script::RootFromName(r.first), r.second) << r.first;
-  EXPECT_EQ(script::RootFromName(L"HKEY_LOCAL_MACHINE\\"), nullptr);
-  EXPECT_EQ(script::NameFromRoot(HKEY_USERS), L"HKU");
-  EXPECT_EQ(script::NameFromRoot(HKEY_LOCAL_MACHINE), L"HKLM");
+  for (const auto& r : roots) EXPECT_EQ(system_info::RootFromName(r.first), r.second) << r.first;
+  EXPECT_EQ(system_info::RootFromName(L"HKEY_LOCAL_MACHINE\\"), nullptr);
+  EXPECT_EQ(system_info::NameFromRoot(HKEY_USERS), L"HKU");
+  EXPECT_EQ(system_info::NameFromRoot(HKEY_LOCAL_MACHINE), L"HKLM");
 }
 
 TEST(ExpandUserLine, OneLinePerProfileWithTheRemainingFields) {
@@ -151,11 +174,12 @@ TEST(ExpandUserLine, OneLinePerProfileWithTheRemainingFields) {
   ASSERT_TRUE(system_info::EnumerateProfiles(&profiles, false));
   ASSERT_FALSE(profiles.empty());
   std::vector<Fields> lines;
-  ASSERT_TRUE(script::ExpandUserLine({L"writevalue", L"hkcu", L"Software\\X", L"v", L"REG_SZ", L"d"},
-                                     &lines));
+  ASSERT_TRUE(script::ExpandUserLine(
+      {L"writevalue", L"hkcu", L"Software\\X", L"v", L"REG_SZ", L"d"}, &lines));
   ASSERT_EQ(lines.size(), profiles.size());
   for (size_t i = 0; i < lines.size(); ++i) {
-    EXPECT_EQ(lines[i], (Fields{L"writevalue", L"HKU", profiles[i] + L"\\Software\\X", L"v", L"REG_SZ", L"d"}));
+    EXPECT_EQ(lines[i], (Fields{L"writevalue", L"HKU", profiles[i] + L"\\Software\\X", L"v",
+                                L"REG_SZ", L"d"}));
   }
 }
 
@@ -184,14 +208,18 @@ TEST(ExpandUserLine, DoesNotApply) {
 TEST(TranslateUserKey, Table) {
   HKEY root = nullptr;
   std::wstring key;
-  EXPECT_FALSE(system_info::TranslateUserKey(L"S-1-5-21-1", HKEY_LOCAL_MACHINE, L"Software\\X", &root, &key));
+  EXPECT_FALSE(system_info::TranslateUserKey(L"S-1-5-21-1", HKEY_LOCAL_MACHINE, L"Software\\X",
+                                             &root, &key));
   EXPECT_FALSE(system_info::TranslateUserKey(L"S-1-5-21-1", HKEY_CURRENT_USER, L"", &root, &key));
-  ASSERT_TRUE(system_info::TranslateUserKey(L"S-1-5-21-1", HKEY_CURRENT_USER, L"Software\\X", &root, &key));
+  ASSERT_TRUE(
+      system_info::TranslateUserKey(L"S-1-5-21-1", HKEY_CURRENT_USER, L"Software\\X", &root, &key));
   EXPECT_EQ(root, HKEY_USERS);
   EXPECT_EQ(key, L"S-1-5-21-1\\Software\\X");
-  ASSERT_TRUE(system_info::TranslateUserKey(L"S-1-5-21-1", HKEY_CURRENT_USER, L"Software\\Classes", &root, &key));
+  ASSERT_TRUE(system_info::TranslateUserKey(L"S-1-5-21-1", HKEY_CURRENT_USER, L"Software\\Classes",
+                                            &root, &key));
   EXPECT_EQ(key, L"S-1-5-21-1_Classes");
-  ASSERT_TRUE(system_info::TranslateUserKey(L"S-1-5-21-1", HKEY_CURRENT_USER, L"Software\\ClassesX", &root, &key));
+  ASSERT_TRUE(system_info::TranslateUserKey(L"S-1-5-21-1", HKEY_CURRENT_USER, L"Software\\ClassesX",
+                                            &root, &key));
   EXPECT_EQ(key, L"S-1-5-21-1\\Software\\ClassesX");
 }
 

@@ -1,10 +1,10 @@
-#include <gtest/gtest.h>
+#include "engine/cleanup_tool.h"
 
 #include <aclapi.h>
+#include <gtest/gtest.h>
 #include <sddl.h>
 
 #include "base/scoped_handle.h"
-#include "engine/cleanup_tool.h"
 #include "engine/conflict_checks.h"
 #include "stop_support.h"
 
@@ -29,7 +29,7 @@ TEST_F(CleanupTool, RunningWhileItsMutexExists) {
   base::UniqueKernelHandle mutex(::CreateMutexW(nullptr, TRUE, kToolMutex));
   ASSERT_TRUE(mutex.valid());
   EXPECT_TRUE(engine::IsCleanupToolRunning());
-  engine::CheckResult busy = engine::BusyCheck();
+  data::CheckResult busy = engine::BusyCheck();
   EXPECT_EQ(busy.kind, 1);
   EXPECT_EQ(busy.code, 1001);
   EXPECT_EQ(busy.key, L"ERROR_RUNNING_DIROZODAV");

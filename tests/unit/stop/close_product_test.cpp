@@ -1,11 +1,12 @@
+#include "engine/close_product.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <vector>
 
-#include "engine/close_product.h"
-#include "engine/process_control.h"
 #include "stop_support.h"
+#include "system/process_control.h"
 #include "trayipc/tray_requests.h"
 
 namespace {
@@ -48,8 +49,8 @@ TEST_F(CloseProduct, ClosesWindowsEndsProgramsAndRemovesTheIcon) {
   CopyFolder folder;
   std::vector<std::unique_ptr<Program>> windows;
   for (const WindowCase& c : kWindows) {
-    windows.push_back(std::make_unique<Program>(folder, L"BwStopWindow.exe",
-                                                std::wstring(L"window ") + c.window_class + L" 60"));
+    windows.push_back(std::make_unique<Program>(
+        folder, L"BwStopWindow.exe", std::wstring(L"window ") + c.window_class + L" 60"));
     ASSERT_TRUE(stop_test::WaitForWindow(c.window_class, 10000));
   }
   Program monitor(folder, L"BwStopMonitor.exe", L"monitor 60");

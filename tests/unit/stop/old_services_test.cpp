@@ -1,8 +1,9 @@
+#include "engine/old_services.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/old_services.h"
-#include "engine/process_control.h"
 #include "stop_support.h"
+#include "system/process_control.h"
 #include "trayipc/tray_requests.h"
 
 namespace {
@@ -27,7 +28,7 @@ TEST_F(OldServices, RemovesTheOldServiceAndEndsActiveDefense) {
   engine::StopOldServices(false);
   const DWORD elapsed = ::GetTickCount() - start;
   EXPECT_FALSE(service.Exists());
-  EXPECT_FALSE(engine::WorkerProcessTable().Find(L"NvService.exe", nullptr));
+  EXPECT_FALSE(system_info::WorkerProcessTable().Find(L"NvService.exe", nullptr));
   EXPECT_EQ(defense.ExitCodeWithin(0), 0u);
   EXPECT_LT(elapsed, 6000u) << "a fresh install does not wait for the tray's stop";
 }

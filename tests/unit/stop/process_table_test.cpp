@@ -3,8 +3,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/process_control.h"
 #include "stop_support.h"
+#include "system/process_control.h"
 
 namespace {
 
@@ -18,13 +18,13 @@ TEST(ProcessTable, FindsAProcessByNameInAnyLetterCase) {
   const wchar_t* names[] = {L"BwStopFind.exe", L"bwstopfind.exe", L"BWSTOPFIND.EXE"};
   for (const wchar_t* name : names) {
     DWORD id = 0;
-    EXPECT_TRUE(engine::FindProcess(name, &id, false)) << name;
+    EXPECT_TRUE(system_info::FindProcess(name, &id, false)) << name;
     EXPECT_EQ(id, program.id()) << name;
     id = 0;
-    EXPECT_TRUE(engine::WorkerProcessTable().Find(name, &id)) << name;
+    EXPECT_TRUE(system_info::WorkerProcessTable().Find(name, &id)) << name;
     EXPECT_EQ(id, program.id()) << name;
   }
-  EXPECT_TRUE(engine::ScriptProcessTable().Find(L"bwstopfind.exe", nullptr));
+  EXPECT_TRUE(system_info::ScriptProcessTable().Find(L"bwstopfind.exe", nullptr));
 }
 
 TEST(ProcessTable, MissesNamesThatDoNotRunExactly) {
@@ -34,7 +34,7 @@ TEST(ProcessTable, MissesNamesThatDoNotRunExactly) {
   const wchar_t* names[] = {L"BwStopMis.exe", L"BwStopMiss", L"BwStopMiss.exe.exe", L"", L"x"};
   for (const wchar_t* name : names) {
     DWORD id = 12345;
-    EXPECT_FALSE(engine::FindProcess(name, &id)) << name;
+    EXPECT_FALSE(system_info::FindProcess(name, &id)) << name;
     EXPECT_EQ(id, 12345u) << "id untouched on a miss: " << name;
   }
 }
@@ -45,10 +45,10 @@ TEST(ProcessTable, EveryLookUpSeesTheProcessesOfThatMoment) {
   {
     Program program(folder, L"BwStopFresh.exe", L"sleep 60");
     ASSERT_TRUE(program.started());
-    ASSERT_TRUE(engine::FindProcess(L"BwStopFresh.exe", &id));
+    ASSERT_TRUE(system_info::FindProcess(L"BwStopFresh.exe", &id));
   }
-  EXPECT_FALSE(engine::FindProcess(L"BwStopFresh.exe", &id, false));
-  EXPECT_FALSE(engine::WorkerProcessTable().Find(L"BwStopFresh.exe", &id));
+  EXPECT_FALSE(system_info::FindProcess(L"BwStopFresh.exe", &id, false));
+  EXPECT_FALSE(system_info::WorkerProcessTable().Find(L"BwStopFresh.exe", &id));
 }
 
 TEST(ProcessTable, TheLastOfTwoInSnapshotOrderWins) {
@@ -59,7 +59,7 @@ TEST(ProcessTable, TheLastOfTwoInSnapshotOrderWins) {
   std::vector<DWORD> ids = stop_test::IdsInSnapshot(L"BwStopTwin.exe");
   ASSERT_EQ(ids.size(), 2u);
   DWORD id = 0;
-  ASSERT_TRUE(engine::FindProcess(L"BwStopTwin.exe", &id));
+  ASSERT_TRUE(system_info::FindProcess(L"BwStopTwin.exe", &id));
   EXPECT_EQ(id, ids.back());
 }
 
@@ -73,7 +73,7 @@ TEST(ProcessTable, LookUpsFromSeveralThreadsAtOnce) {
     threads.emplace_back([&hits, &program, t] {
       for (int i = 0; i < 15; ++i) {
         DWORD id = 0;
-        if (engine::WorkerProcessTable().Find(L"bwstopshared.exe", &id) && id == program.id())
+        if (system_info::WorkerProcessTable().Find(L"bwstopshared.exe", &id) && id == program.id())
           ++hits[t];
       }
     });
@@ -86,14 +86,14 @@ TEST(KillProcess, EndsTheProcessWithExitCodeZero) {
   CopyFolder folder;
   Program program(folder, L"BwStopKill.exe", L"sleep 60");
   ASSERT_TRUE(program.started());
-  EXPECT_TRUE(engine::KillProcess(program.id()));
+  EXPECT_TRUE(system_info::KillProcess(program.id()));
   EXPECT_EQ(program.ExitCodeWithin(5000), 0u);
-  EXPECT_FALSE(engine::FindProcess(L"BwStopKill.exe", nullptr));
+  EXPECT_FALSE(system_info::FindProcess(L"BwStopKill.exe", nullptr));
 }
 
 TEST(KillProcess, FailsForAProcessThatIsNotThere) {
   for (DWORD id : {DWORD{0}, DWORD{0x7FFFFFF0}, DWORD{0xFFFFFFF0}})
-    EXPECT_FALSE(engine::KillProcess(id)) << id;
+    EXPECT_FALSE(system_info::KillProcess(id)) << id;
 }
 
 }  // namespace

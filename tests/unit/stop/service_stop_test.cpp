@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "engine/process_control.h"
 #include "stop_support.h"
+#include "system/process_control.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ TEST_F(ServiceStop, StopsAndDeletesARunningService) {
   const DWORD id = service.ProcessId();
   ASSERT_NE(id, 0u);
   const DWORD start = ::GetTickCount();
-  engine::StopAndDeleteService(L"BwStopSvcRun", true);
+  system_info::StopAndDeleteService(L"BwStopSvcRun", true);
   EXPECT_LT(::GetTickCount() - start, 5000u);
   EXPECT_TRUE(GoneWithin(service, 5000));
   for (int i = 0; i < 50 && !stop_test::HasEnded(id); ++i) ::Sleep(100);
@@ -43,7 +43,7 @@ TEST_F(ServiceStop, WithoutStopItOnlyDeletes) {
   Service service(folder, L"BwStopSvcKeep", L"BwStopSvcKeep.exe");
   ASSERT_TRUE(service.StartAndWait());
   const DWORD id = service.ProcessId();
-  engine::StopAndDeleteService(L"BwStopSvcKeep", false);
+  system_info::StopAndDeleteService(L"BwStopSvcKeep", false);
   ::Sleep(1500);
   EXPECT_FALSE(stop_test::HasEnded(id)) << "the service was not asked to stop";
 }
@@ -52,13 +52,13 @@ TEST_F(ServiceStop, ADeletedStoppedServiceIsGone) {
   CopyFolder folder;
   Service service(folder, L"BwStopSvcIdle", L"BwStopSvcIdle.exe");
   ASSERT_TRUE(service.Exists());
-  engine::StopAndDeleteService(L"BwStopSvcIdle", true);
+  system_info::StopAndDeleteService(L"BwStopSvcIdle", true);
   EXPECT_TRUE(GoneWithin(service, 3000));
 }
 
 TEST_F(ServiceStop, AMissingServiceIsNoError) {
   const DWORD start = ::GetTickCount();
-  engine::StopAndDeleteService(L"BwStopSvcNever", true);
+  system_info::StopAndDeleteService(L"BwStopSvcNever", true);
   EXPECT_LT(::GetTickCount() - start, 1000u);
 }
 
@@ -68,7 +68,7 @@ TEST_F(ServiceStop, AServiceStuckInStopPendingIsDeletedAfterTheBound) {
   ASSERT_TRUE(service.StartAndWait());
   const DWORD id = service.ProcessId();
   const DWORD start = ::GetTickCount();
-  engine::StopAndDeleteService(L"BwStopSvcStuck", true, 3);
+  system_info::StopAndDeleteService(L"BwStopSvcStuck", true, 3);
   const DWORD elapsed = ::GetTickCount() - start;
   EXPECT_GE(elapsed, 3500u) << "1 s after the stop request and 3 polls";
   EXPECT_LT(elapsed, 6500u);
@@ -82,7 +82,7 @@ TEST_F(ServiceStop, AServiceStuckInStopPendingIsDeletedAfterTheBound) {
 TEST(ServiceStopBound, StaysWellInsideTheCallersWait) {
   // The old-service stop is given 50 s in all; the stop-pending poll must leave room for
   // the waits that follow it.
-  EXPECT_LE(1 + engine::kStopPendingPolls + 6 + 5, 45);
+  EXPECT_LE(1 + system_info::kStopPendingPolls + 6 + 5, 45);
 }
 
 }  // namespace

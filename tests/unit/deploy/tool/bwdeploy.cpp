@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "app/run_flags.h"
 #include "engine/deploy_file.h"
+#include "engine/run_flags.h"
 
 int wmain(int argc, wchar_t** argv) {
   if (argc != 3) {
@@ -13,7 +13,7 @@ int wmain(int argc, wchar_t** argv) {
     return 2;
   }
   const bool result = engine::DeployFile(argv[1], argv[2]);
-  std::printf("result=%d restart=%d main=%d\n", result ? 1 : 0, app::Flags().restart_needed ? 1 : 0,
-              app::Flags().main_replace_pending ? 1 : 0);
+  std::printf("result=%d restart=%d main=%d\n", result ? 1 : 0,
+              engine::Flags().restart_needed ? 1 : 0, engine::Flags().main_replace_pending ? 1 : 0);
   return 0;
 }

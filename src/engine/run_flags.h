@@ -2,7 +2,7 @@
 // thread that reads it starts (or read only after the writing thread has ended).
 #pragma once
 
-namespace app {
+namespace engine {
 
 struct RunFlags {
   bool silent = false;
@@ -18,4 +18,4 @@ struct RunFlags {
 
 RunFlags& Flags();
 
-}  // namespace app
+}  // namespace engine

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <string>
 
-namespace engine {
+namespace system_info {
 
 // Running processes by lower-cased, trimmed executable name. Every look-up rebuilds the
 // table from a fresh snapshot under the table's own lock, because the worker's look-ups
@@ -44,4 +44,4 @@ constexpr int kStopPendingPolls = 30;  // 1000 ms each
 void StopAndDeleteService(const std::wstring& service_name, bool stop_first,
                           int stop_pending_polls = kStopPendingPolls);
 
-}  // namespace engine
+}  // namespace system_info

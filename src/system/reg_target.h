@@ -5,7 +5,9 @@
 
 #include <string>
 
-namespace script {
+#include "base/registry.h"
+
+namespace system_info {
 
 // The predefined key of a root name ("HKLM", "HKEY_LOCAL_MACHINE", ...; any letter
 // case), or null when the name is not one of the fourteen.
@@ -19,7 +21,7 @@ struct RegTarget {
   HKEY root;
   std::wstring key;    // used as written
   std::wstring value;  // empty: the key's default value
-  REGSAM view;         // KEY_WOW64_64KEY with use64, else KEY_WOW64_32KEY
+  base::RegView view;  // the 64-bit view with use64, else the 32-bit one
 
   // REG_SZ or REG_EXPAND_SZ text as stored, at most 4096 bytes.
   bool ReadString(std::wstring* out) const;
@@ -33,4 +35,4 @@ struct RegTarget {
 bool ReadRegistryString(HKEY root, const std::wstring& key, const std::wstring& value, bool use64,
                         std::wstring* out);
 
-}  // namespace script
+}  // namespace system_info

@@ -1,4 +1,4 @@
-#include "engine/process_control.h"
+#include "system/process_control.h"
 
 #include <tlhelp32.h>
 
@@ -7,7 +7,7 @@
 #include "base/scoped_handle.h"
 #include "base/strings.h"
 
-namespace engine {
+namespace system_info {
 
 bool ProcessTable::Find(const std::wstring& exe_name, DWORD* process_id) {
   std::lock_guard<std::mutex> hold(lock_);
@@ -51,8 +51,8 @@ void StopAndDeleteService(const std::wstring& service_name, bool stop_first,
                           int stop_pending_polls) {
   base::UniqueServiceHandle manager(::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
   if (!manager) return;
-  base::UniqueServiceHandle service(
-      ::OpenServiceW(manager.get(), service_name.c_str(), DELETE | SERVICE_STOP | SERVICE_QUERY_STATUS));
+  base::UniqueServiceHandle service(::OpenServiceW(manager.get(), service_name.c_str(),
+                                                   DELETE | SERVICE_STOP | SERVICE_QUERY_STATUS));
   if (!service) return;
   SERVICE_STATUS status{};
   if (stop_first && ::ControlService(service.get(), SERVICE_CONTROL_STOP, &status)) {
@@ -71,4 +71,4 @@ void StopAndDeleteService(const std::wstring& service_name, bool stop_first,
   ::DeleteService(service.get());
 }
 
-}  // namespace engine
+}  // namespace system_info
