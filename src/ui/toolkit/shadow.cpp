@@ -1,0 +1,87 @@
+#include "ui/toolkit/shadow.h"
+
+#include "ui/toolkit/skin.h"
+#include "ui/toolkit/window_class.h"
+
+namespace toolkit {
+
+CShadow::~CShadow() {
+  // While the derived parts still exist: the manager and the filter see WM_DESTROY.
+  DestroyWindow();
+}
+
+HWND CShadow::Create(HWND owner) {
+  if (!RegisterFrameClass(kClassName)) return nullptr;
+  return WindowBase::Create(kClassName, owner, nullptr, nullptr, kStyle, kExStyle);
+}
+
+bool CShadow::PlaceAround(HWND window) {
+  RECT rect{};
+  if (!window || !::IsWindow(window) || !::GetWindowRect(window, &rect)) return false;
+  return PlaceAroundRect(rect);
+}
+
+bool CShadow::PlaceAroundRect(const RECT& screen_rect) {
+  if (!hwnd()) return false;
+  return ::SetWindowPos(hwnd(), nullptr, screen_rect.left - kMargin, screen_rect.top - kMargin,
+                        screen_rect.right - screen_rect.left + 2 * kMargin,
+                        screen_rect.bottom - screen_rect.top + 2 * kMargin,
+                        SWP_NOZORDER | SWP_NOACTIVATE) != FALSE;
+}
+
+CSomBitmap* CShadow::Image() const {
+  return image_ ? image_ : Skin().Bitmap(SkinBitmap::kShadow);
+}
+
+void CShadow::EraseBackground(HDC dc, const RECT* /*rect*/) {
+  RECT client{};
+  if (!hwnd() || !::GetClientRect(hwnd(), &client)) return;
+  if (CSomBitmap* image = Image()) {
+    image->DrawStretched(dc, 0, 0, client.right - client.left, client.bottom - client.top, 0);
+  }
+}
+
+void CShadow::PaintLayered(HDC dc, const RECT& rect) {
+  EraseBackground(dc, &rect);
+  PaintControls(dc, rect);
+}
+
+bool CShadow::PreTranslateMessage(MSG& msg) {
+  return hwnd() && ::IsDialogMessageW(hwnd(), &msg);
+}
+
+bool CShadow::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& result) {
+  if (ProcessMessage(hwnd(), msg, wparam, lparam, result)) return true;
+  switch (msg) {
+    case WM_CREATE:
+      filter_.Register(this);
+      AttachLayered(hwnd());
+      result = 0;
+      return true;
+    case WM_DESTROY:
+      filter_.Unregister();
+      DetachLayered();
+      return false;
+    case WM_MOUSEACTIVATE:
+      result = MA_NOACTIVATE;
+      return true;
+    case WM_WINDOWPOSCHANGED: {
+      const auto* pos = reinterpret_cast<const WINDOWPOS*>(lparam);
+      if (pos->cx > 0 && pos->cy > 0) RebuildLayered();
+      return false;
+    }
+    case WM_CLOSE:
+      // The shadow ends its thread's message loop with the window.
+      DestroyWindow();
+      ::PostQuitMessage(0);
+      result = 0;
+      return true;
+    case WM_SIZE:
+      result = 0;
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace toolkit
