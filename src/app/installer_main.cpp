@@ -10,13 +10,13 @@
 #include "app/command_line.h"
 #include "app/compat_cleanup.h"
 #include "app/elevation.h"
-#include "app/exit_codes.h"
 #include "app/option_effects.h"
 #include "app/quiet_wait.h"
 #include "app/staging_folder.h"
 #include "base/com_ptr.h"
 #include "base/files.h"
 #include "base/scoped_handle.h"
+#include "base/status_codes.h"
 #include "data/lang_config.h"
 #include "data/resource_ids.h"
 #include "engine/conflict_checks.h"
@@ -120,7 +120,7 @@ int RunSilentRoad() {
   data::CLangConfig& config = data::LangConfig();
   if (config.install_dir.empty()) config.SetInstallDir(DefaultInstallFolder(), false);
   if (config.installed && !SelfProtectionAllowsUpgrade(config.install_dir))
-    return kExitSelfProtectionRefused;
+    return base::kStatusSelfProtectionRefused;
 
   engine::CInstallProc worker;
   int status = worker.status;
@@ -134,7 +134,7 @@ int RunSilentRoad() {
 
 int RunInteractiveRoad() {
   engine::Flags().show = true;
-  return kExitSuccess;
+  return base::kExitSuccess;
 }
 
 void TearDown(Session* session) {
@@ -158,12 +158,12 @@ int RunInstaller(HINSTANCE instance, const wchar_t* command_line, int show_comma
   wchar_t temp_folder[MAX_PATH];
   DWORD temp_length = ::GetTempPathW(MAX_PATH, temp_folder);
   if (temp_length > 0 && temp_length < MAX_PATH) {
-    if (!PrepareStagingFolder(temp_folder, &session)) return kExitNoStagingFolder;
+    if (!PrepareStagingFolder(temp_folder, &session)) return base::kExitNoStagingFolder;
     // Without it nothing counts as trusted; the installer goes on.
     integrity::BaseLibrary().EnsureLoaded(
         base::JoinPath(session.staging_folder, kBaseLibraryFileName));
     if (!data::LangConfig().Initialise(engine::FindConflictingProduct(), engine::BusyCheck()))
-      return kExitNoLanguageTable;
+      return base::kExitNoLanguageTable;
     if (auto channel = ChannelFromFileName(base::FileNameOf(program_path)))
       data::LangConfig().channel = *channel;
     ApplyCommandLine(command_line);
@@ -175,13 +175,13 @@ int RunInstaller(HINSTANCE instance, const wchar_t* command_line, int show_comma
       ::MessageBoxW(nullptr, data::LangConfig().Text(L"ERROR_CNNOGDIPLUS").c_str(),
                     data::LangConfig().Text(L"title").c_str(), MB_OK);
     }
-    return kExitNoGdiplus;
+    return base::kExitNoGdiplus;
   }
 
-  if (RestartWithoutCompatibilityLayer(program_path)) ::ExitProcess(kExitSuccess);
+  if (RestartWithoutCompatibilityLayer(program_path)) ::ExitProcess(base::kExitSuccess);
   if (system_info::IsMajorAbove5MinorAbove1()) RemoveDisplayNameCacheEntry(program_path);
 
-  if (!TakeInstanceMutex(&session)) return kExitAlreadyRunning;
+  if (!TakeInstanceMutex(&session)) return base::kExitAlreadyRunning;
 
   base::ScopedCoInitialize com;
   base::ScopedOleInitialize ole;
@@ -192,7 +192,7 @@ int RunInstaller(HINSTANCE instance, const wchar_t* command_line, int show_comma
       SetElevationTexts(data::LangConfig().Text(L"UAC_TITLE"),
                         data::LangConfig().Text(L"UAC_ELEVATION_FAILED_MESSAGE"));
     }
-    return kExitNotElevated;
+    return base::kExitNotElevated;
   }
 
   ::DefWindowProcW(nullptr, 0, 0, 0);

@@ -1,8 +1,3 @@
-// Reader result codes:
-//   0 written, 100 decoder error or input ended early, 101 too short or wrong magic,
-//   102 version above 1, 103 packed size disagrees with the resource size,
-//   104 digest mismatch, 105 decoded size differs, 106 no input or no memory,
-//   107 output not created, 108 output not written completely.
 #include "data/container.h"
 
 #include <windows.h>
@@ -42,26 +37,26 @@ struct FreeDeleter {
 
 }  // namespace
 
-int IsContainer(const void* data, size_t size) {
+ContainerResult IsContainer(const void* data, size_t size) {
   const auto* bytes = static_cast<const unsigned char*>(data);
-  if (!bytes || size < kHeaderSize || ReadU32(bytes) != kMagic) return 101;
-  if (ReadU32(bytes + 4) > 1) return 102;
-  return 0;
+  if (!bytes || size < kHeaderSize || ReadU32(bytes) != kMagic) return kContainerNotContainer;
+  if (ReadU32(bytes + 4) > 1) return kContainerNewerVersion;
+  return kContainerOk;
 }
 
-int UnpackToFile(const void* data, size_t size, const std::wstring& output_path) {
+ContainerResult UnpackToFile(const void* data, size_t size, const std::wstring& output_path) {
   const auto* bytes = static_cast<const unsigned char*>(data);
-  if (!bytes || size == 0) return 106;
-  if (int code = IsContainer(data, size)) return code;
+  if (!bytes || size == 0) return kContainerNoMemory;
+  if (ContainerResult code = IsContainer(data, size)) return code;
   const uint32_t unpacked_size = ReadU32(bytes + 8);
   const uint32_t packed_size = ReadU32(bytes + 12);
-  if (size_t(packed_size) + kHeaderSize != size) return 103;
-  if (packed_size < kPropsSize) return 100;
+  if (size_t(packed_size) + kHeaderSize != size) return kContainerSizeMismatch;
+  if (packed_size < kPropsSize) return kContainerBadStream;
 
-  if (unpacked_size == 0) return 106;
+  if (unpacked_size == 0) return kContainerNoMemory;
   std::unique_ptr<unsigned char, FreeDeleter> output(
       static_cast<unsigned char*>(std::malloc(unpacked_size)));
-  if (!output) return 106;
+  if (!output) return kContainerNoMemory;
 
   SizeT produced = unpacked_size;
   SizeT consumed = packed_size - kPropsSize;
@@ -69,22 +64,22 @@ int UnpackToFile(const void* data, size_t size, const std::wstring& output_path)
   SRes result =
       LzmaDecode(output.get(), &produced, bytes + kHeaderSize + kPropsSize, &consumed,
                  bytes + kHeaderSize, kPropsSize, LZMA_FINISH_ANY, &status, &kLzmaAllocator);
-  if (result != SZ_OK || status == LZMA_STATUS_NEEDS_MORE_INPUT) return 100;
-  if (produced != unpacked_size) return 105;
+  if (result != SZ_OK || status == LZMA_STATUS_NEEDS_MORE_INPUT) return kContainerBadStream;
+  if (produced != unpacked_size) return kContainerShortOutput;
 
   base::Md5Digest digest;
   if (!base::ComputeMd5(output.get(), produced, &digest) ||
       std::memcmp(digest.data(), bytes + 16, digest.size()) != 0)
-    return 104;
+    return kContainerDigestMismatch;
 
   base::UniqueFileHandle file(::CreateFileW(output_path.c_str(), GENERIC_WRITE, 0, nullptr,
                                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return 107;
+  if (!file) return kContainerCannotCreate;
   DWORD written = 0;
   if (!::WriteFile(file.get(), output.get(), unpacked_size, &written, nullptr) ||
       written != unpacked_size)
-    return 108;
-  return 0;
+    return kContainerCannotWrite;
+  return kContainerOk;
 }
 
 bool WriteResourceToFile(const wchar_t* type, int id, const std::wstring& output_path,
@@ -97,7 +92,9 @@ bool WriteResourceToFile(const wchar_t* type, int id, const std::wstring& output
 bool WriteResourceBytesToFile(const void* data, size_t size, const std::wstring& output_path) {
   if (!data) return false;
   ::DeleteFileW(output_path.c_str());
-  if (IsContainer(data, size) == 0 && UnpackToFile(data, size, output_path) == 0) return true;
+  if (IsContainer(data, size) == kContainerOk &&
+      UnpackToFile(data, size, output_path) == kContainerOk)
+    return true;
 
   // Anything that is not a sound container is written unchanged; for a damaged library
   // the later load then fails, which its caller reports.

@@ -1,6 +1,7 @@
 #include "data/payload.h"
 
 #include "base/files.h"
+#include "base/status_codes.h"
 #include "data/container.h"
 #include "data/extract_archive.h"
 #include "data/folder_write_check.h"
@@ -9,18 +10,19 @@ namespace data {
 
 int UnpackPayload(const std::wstring& work_folder, bool* library_loaded, IExtractCallback* callback,
                   const PayloadSources& sources) {
-  if (!PrepareArchiveLibrary(work_folder, library_loaded, sources)) return kPayloadLibraryFailed;
+  if (!PrepareArchiveLibrary(work_folder, library_loaded, sources))
+    return base::kStatusArchiveLibrary;
 
   const std::wstring output_folder = base::JoinPath(work_folder, L"temp_files");
-  if (!EnsureWritableFolder(output_folder)) return kPayloadFolderNotWritable;
+  if (!EnsureWritableFolder(output_folder)) return base::kStatusFolderNotWritable;
 
   const std::wstring archive_path = base::JoinPath(work_folder, L"temp.7z");
   if (!WriteResourceToFile(L"FILE", sources.archive_id, archive_path, sources.module))
-    return kPayloadArchiveNotWritten;
+    return base::kStatusPayloadArchiveNotWritten;
 
-  if (ExtractArchive(archive_path, output_folder, callback) != 0) return kPayloadExtractionFailed;
+  if (ExtractArchive(archive_path, output_folder, callback) != 0) return base::kStatusExtraction;
   UnloadArchiveLibrary();
-  return kPayloadUnpacked;
+  return base::kStatusOk;
 }
 
 }  // namespace data

@@ -9,15 +9,6 @@
 
 namespace data {
 
-// Status codes of UnpackPayload (shared with the install worker's status).
-enum PayloadStatus : int {
-  kPayloadUnpacked = 0,
-  kPayloadFolderNotWritable = 108,
-  kPayloadLibraryFailed = 116,
-  kPayloadExtractionFailed = 117,
-  kPayloadArchiveNotWritten = 118,
-};
-
 // Prepares the library (116), makes work folder + "temp_files" writable (108), writes
 // the archive to work folder + "temp.7z" (118) and extracts it into "temp_files"
 // (117; the library stays loaded), then unloads the library. Every item reaches

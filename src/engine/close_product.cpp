@@ -1,7 +1,7 @@
 #include "engine/close_product.h"
 
-#include <shellapi.h>
 #include <windows.h>
+#include <shellapi.h>
 
 #include "engine/window_lookup.h"
 #include "system/process_control.h"

@@ -6,6 +6,7 @@
 
 #include "base/files.h"
 #include "base/registry.h"
+#include "base/status_codes.h"
 #include "base/strings.h"
 #include "engine/cleanup_tool.h"
 #include "integrity/file_trust.h"
@@ -70,21 +71,21 @@ data::CheckResult ConflictResultOfKind(int kind) {
     case kNoConflict:
       return {};
     case kChineseEdition:
-      return {kind, 501, L"ERROR_CNSAFEEXIST"};
+      return {kind, base::kStatusConflictChineseEdition, L"ERROR_CNSAFEEXIST"};
     case kAntivirus:
-      return {kind, 502, L"ERROR_CNSDEXIST"};
+      return {kind, base::kStatusConflictAntivirus, L"ERROR_CNSDEXIST"};
     case kChineseEditionAndAntivirus:
-      return {kind, 503, L"ERROR_CNSAFESDEXIST"};
+      return {kind, base::kStatusConflictChineseEditionAndAntivirus, L"ERROR_CNSAFESDEXIST"};
     case kCorvane:
-      return {kind, 504, L"ERROR_CNCORVANEEXIST"};
+      return {kind, base::kStatusConflictCorvane, L"ERROR_CNCORVANEEXIST"};
     case kInternetSecurity:
-      return {kind, 505, L"ERROR_CNINTERNETEXIST"};
+      return {kind, base::kStatusConflictInternetSecurity, L"ERROR_CNINTERNETEXIST"};
     case kBrightwall:
-      return {kind, 507, L"ERROR_CNTovrenBRIGHTWALL"};
+      return {kind, base::kStatusConflictBrightwall, L"ERROR_CNTovrenBRIGHTWALL"};
     case kVazuvod:
-      return {kind, 506, L"ERROR_CNTovrenVAZUVOD"};
+      return {kind, base::kStatusConflictVazuvod, L"ERROR_CNTovrenVAZUVOD"};
     case kBrightwallEssential:
-      return {kind, 507, L"ERROR_CNTovrenBRIGHTWALLESSENTIAL"};
+      return {kind, base::kStatusConflictBrightwallEssential, L"ERROR_CNTovrenBRIGHTWALLESSENTIAL"};
   }
   return {};
 }
@@ -115,7 +116,7 @@ data::CheckResult FindConflictingProduct() {
 
 data::CheckResult BusyCheck() {
   if (!IsCleanupToolRunning()) return {};
-  return {1, 1001, L"ERROR_RUNNING_DIROZODAV"};
+  return {1, base::kStatusCleanupToolRunning, L"ERROR_RUNNING_DIROZODAV"};
 }
 
 }  // namespace engine

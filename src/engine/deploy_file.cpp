@@ -1,7 +1,7 @@
 #include "engine/deploy_file.h"
 
-#include <shlobj.h>
 #include <windows.h>
+#include <shlobj.h>
 
 #include "base/files.h"
 #include "base/strings.h"

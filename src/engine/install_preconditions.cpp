@@ -1,5 +1,6 @@
 #include "engine/install_preconditions.h"
 
+#include "base/status_codes.h"
 #include "data/lang_config.h"
 #include "engine/drive_checks.h"
 #include "engine/installed_version.h"
@@ -10,14 +11,15 @@ namespace engine {
 
 int CheckInstallPreconditions(const PreconditionFacts& facts, const DriveProbe& probe) {
   if (facts.conflict.kind != 0) return facts.conflict.code;
-  if (facts.installed_version == -1) return 115;
-  if (!facts.supported_windows) return 107;
-  if (facts.worker_status == 108) return 108;
-  if (facts.install_dir.empty()) return 113;
-  if (!WriteTest(facts.install_dir)) return 109;
-  if (ClassifyDrive(facts.install_dir[0], probe) != kDriveLocalFixed) return 112;
-  if (!HasRoomForProduct(facts.install_dir[0], probe)) return 111;
-  return 0;
+  if (facts.installed_version == -1) return base::kStatusNewerVersionInstalled;
+  if (!facts.supported_windows) return base::kStatusWindowsNotSupported;
+  if (facts.worker_status == base::kStatusFolderNotWritable) return base::kStatusFolderNotWritable;
+  if (facts.install_dir.empty()) return base::kStatusInstallFolderEmpty;
+  if (!WriteTest(facts.install_dir)) return base::kStatusInstallFolderNotCreatable;
+  if (ClassifyDrive(facts.install_dir[0], probe) != kDriveLocalFixed)
+    return base::kStatusNotFixedLocalDisk;
+  if (!HasRoomForProduct(facts.install_dir[0], probe)) return base::kStatusNotEnoughSpace;
+  return base::kStatusOk;
 }
 
 int CheckInstallPreconditions(int worker_status) {

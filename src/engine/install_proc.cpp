@@ -42,13 +42,13 @@ CInstallProc::~CInstallProc() { StopThread(INFINITE); }
 
 void CInstallProc::ChooseWorkFolder() {
   const std::wstring name = WorkFolderName() + L"\\";
-  int first_result = kStatusNoWorkFolder;
+  int first_result = base::kStatusNoWorkFolder;
   const std::wstring temp = TempFolder();
   if (!temp.empty()) {
     first_result = CheckFolder(temp + name);
     if (first_result == 0) {
       work_dir = temp + name;
-      status = kStatusOk;
+      status = base::kStatusOk;
       return;
     }
   }
@@ -59,7 +59,7 @@ void CInstallProc::ChooseWorkFolder() {
       std::wstring candidate = std::wstring(1, config.install_dir[0]) + L":\\" + name;
       if (CheckFolder(candidate) == 0) {
         work_dir = candidate;
-        status = kStatusOk;
+        status = base::kStatusOk;
         return;
       }
     }
@@ -68,7 +68,7 @@ void CInstallProc::ChooseWorkFolder() {
       std::wstring candidate = std::wstring(1, letter) + L":\\" + name;
       if (CheckFolder(candidate) != 0) continue;
       work_dir = candidate;
-      status = kStatusOk;
+      status = base::kStatusOk;
       // The product then installs on the drive that could hold the work folder.
       if (engine::Flags().silent && !config.install_dir.empty()) {
         std::wstring moved = config.install_dir;
@@ -100,7 +100,7 @@ bool CInstallProc::ProcessWindowMessage(HWND, UINT message, WPARAM wparam, LPARA
                                         LRESULT* result) {
   if (message == WM_CREATE) {
     ::SetEvent(window_ready_.get());
-    if (status == kStatusOk) UnpackPayload();
+    if (status == base::kStatusOk) UnpackPayload();
     *result = 0;
     return true;
   }
@@ -135,7 +135,7 @@ void CInstallProc::OnExtractEnd(bool) {}
 
 unsigned __stdcall CInstallProc::SilentThread(void* parameter) {
   auto* self = static_cast<CInstallProc*>(parameter);
-  if (self->status == kStatusOk) self->UnpackPayload();
+  if (self->status == base::kStatusOk) self->UnpackPayload();
   self->RunSequence();
   ::PostMessageW(self->silent_notice_window_, kSilentInstallDone, 0, 0);
   return 0;
@@ -155,7 +155,7 @@ bool CInstallProc::RunSilent(ISilentNotice& notice) {
   // The loop ends only after the thread posted its end; let it return before the
   // worker goes away.
   ::WaitForSingleObject(thread_handle.get(), INFINITE);
-  return status == kStatusOk;
+  return status == base::kStatusOk;
 }
 
 void CInstallProc::RemoveWorkFolder() {
@@ -177,7 +177,7 @@ void CInstallProc::Progress(int position) {
 CInstallProc* GetInstallProc() {
   static CInstallProc* worker = [] {
     auto* created = new (std::nothrow) CInstallProc();
-    if (!created) ::ExitProcess(333);
+    if (!created) ::ExitProcess(base::kExitNoWorker);
     created->StartThread();
     return created;
   }();

@@ -9,18 +9,12 @@
 #include <vector>
 
 #include "base/scoped_handle.h"
+#include "base/status_codes.h"
 #include "data/extract_callback.h"
 #include "engine/silent_notice.h"
 #include "engine/worker_thread.h"
 
 namespace engine {
-
-// Status codes of the worker (0 is success); the start checks add theirs.
-enum WorkerStatus : int {
-  kStatusOk = 0,
-  kStatusNoWorkFolder = 101,
-  kStatusPayloadFileMissing = 110,
-};
 
 // The control id of the progress notification posted to the notify window.
 constexpr WORD kProgressCommand = 0xFFFF;
@@ -52,7 +46,7 @@ class CInstallProc : public CSomWorkerThread<CInstallProc>, public data::IExtrac
                        bool is_folder) override;
   void OnExtractEnd(bool success) override;
 
-  int status = kStatusOk;
+  int status = base::kStatusOk;
   std::wstring work_dir;  // with a trailing backslash
   std::wstring install_dir;
   std::vector<std::wstring> files;  // relative paths of the unpacked files, archive order

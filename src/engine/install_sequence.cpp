@@ -75,7 +75,7 @@ bool CInstallProc::RunSequence() {
   // Nothing was unpacked (or there is no work folder): the machine is left as it was,
   // the running product included. The main window still sees the end of the file phase
   // and of the sequence.
-  if (status != kStatusOk) {
+  if (status != base::kStatusOk) {
     Progress(70);
     if (notify_window_) Progress(100);
     return false;
@@ -94,14 +94,14 @@ bool CInstallProc::RunSequence() {
   const size_t count = files.size();
   for (size_t i = 0; i < count; ++i) {
     const std::wstring source = base::JoinPath(unpacked, files[i]);
-    if (!base::PathExists(source)) status = kStatusPayloadFileMissing;
+    if (!base::PathExists(source)) status = base::kStatusPayloadFileMissing;
     DeployFile(source, base::JoinPath(install_dir, files[i]));
     if (notify_window_) Progress(static_cast<int>(i * 70 / count));
   }
   CopyUpgradeTool(work_dir);
   Progress(70);
 
-  if (status == kStatusOk) {
+  if (status == base::kStatusOk) {
     RegisterProductSettings();
     CopyMonitorConfig(install_dir, config.current);
     Progress(72);
@@ -131,9 +131,9 @@ bool CInstallProc::RunSequence() {
   }
 
   shell.RunFirewall(L"FILE", BW_RES_INSTALL_SCRIPT);
-  if (status == kStatusOk) OnInstallSucceeded();
+  if (status == base::kStatusOk) OnInstallSucceeded();
   if (notify_window_) Progress(100);
-  return status == kStatusOk;
+  return status == base::kStatusOk;
 }
 
 }  // namespace engine

@@ -1,7 +1,7 @@
 #include "script/folder_table.h"
 
-#include <shlobj.h>
 #include <windows.h>
+#include <shlobj.h>
 
 #include <vector>
 

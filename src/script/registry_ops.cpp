@@ -1,7 +1,7 @@
 #include "script/registry_ops.h"
 
-#include <shlwapi.h>
 #include <windows.h>
+#include <shlwapi.h>
 
 #include "base/scoped_handle.h"
 #include "base/strings.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/status_codes.h"
 #include "data/archive_library.h"
 #include "data/payload.h"
 #include "payload/recording_callback.h"
@@ -57,7 +58,7 @@ class UnpackPayloadTest : public testing::Test {
 };
 
 TEST_F(UnpackPayloadTest, WritesEveryItemOfTheTreeAndReportsItsFiles) {
-  ASSERT_EQ(Unpack(), data::kPayloadUnpacked);
+  ASSERT_EQ(Unpack(), base::kStatusOk);
 
   EXPECT_THAT(callback_.Files(),
               UnorderedElementsAre(L"sub\\empty.txt", L"locked.txt", L"readonly.txt",
@@ -81,7 +82,7 @@ TEST_F(UnpackPayloadTest, WritesEveryItemOfTheTreeAndReportsItsFiles) {
 }
 
 TEST_F(UnpackPayloadTest, ReportsFoldersWithTheirFlagAndEveryItemWithTheCount) {
-  ASSERT_EQ(Unpack(), data::kPayloadUnpacked);
+  ASSERT_EQ(Unpack(), base::kStatusOk);
   ASSERT_EQ(callback_.extracted.size(), 8u);
   std::vector<std::wstring> folders;
   for (const auto& item : callback_.extracted) {
@@ -95,7 +96,7 @@ TEST_F(UnpackPayloadTest, ReportsFoldersWithTheirFlagAndEveryItemWithTheCount) {
 }
 
 TEST_F(UnpackPayloadTest, LeavesLibraryAndArchiveInTheWorkFolder) {
-  ASSERT_EQ(Unpack(), data::kPayloadUnpacked);
+  ASSERT_EQ(Unpack(), base::kStatusOk);
   EXPECT_EQ(ReadBytes(work_.With(L"temp.7z")), ResourceBytes(501));
   std::vector<unsigned char> library = ReadBytes(work_.With(L"7z.dll"));
   ASSERT_GT(library.size(), 2u);
@@ -104,7 +105,7 @@ TEST_F(UnpackPayloadTest, LeavesLibraryAndArchiveInTheWorkFolder) {
 }
 
 TEST_F(UnpackPayloadTest, GivesFilesTheArchiveTimesAndAttributes) {
-  ASSERT_EQ(Unpack(), data::kPayloadUnpacked);
+  ASSERT_EQ(Unpack(), base::kStatusOk);
   // 2020-01-02 03:04:05 UTC, the time the fixtures carry.
   SYSTEMTIME expected_system = {2020, 1, 4, 2, 3, 4, 5, 0};
   FILETIME expected;
@@ -127,18 +128,18 @@ TEST_F(UnpackPayloadTest, ReplacesAReadOnlyFileLeftByAnEarlierRun) {
   ASSERT_TRUE(base::WriteFileBytes(Output(L"readonly.txt"), "old", 3));
   ASSERT_TRUE(::SetFileAttributesW(Output(L"readonly.txt").c_str(), FILE_ATTRIBUTE_READONLY));
 
-  ASSERT_EQ(Unpack(), data::kPayloadUnpacked);
+  ASSERT_EQ(Unpack(), base::kStatusOk);
   EXPECT_EQ(ReadBytes(Output(L"readonly.txt")), Text("fresh contents\n"));
 }
 
 TEST_F(UnpackPayloadTest, WritesAnItemWithoutPathAsContent) {
-  ASSERT_EQ(UnpackArchive(kNameless), data::kPayloadUnpacked);
+  ASSERT_EQ(UnpackArchive(kNameless), base::kStatusOk);
   EXPECT_THAT(callback_.Files(), ElementsAre(L"[Content]"));
   EXPECT_EQ(ReadBytes(Output(L"[Content]")), Text("fresh contents\n"));
 }
 
 TEST_F(UnpackPayloadTest, ReportsTheDamagedItemAndTheOnesAfterIt) {
-  ASSERT_EQ(UnpackArchive(kCrcError), data::kPayloadUnpacked);
+  ASSERT_EQ(UnpackArchive(kCrcError), base::kStatusOk);
   EXPECT_THAT(callback_.Files(), ElementsAre(L"f1.txt", L"f2.txt", L"f3.txt", L"f4.txt"));
   EXPECT_EQ(ReadBytes(Output(L"f1.txt")), Text("first file\n"));
   EXPECT_EQ(ReadBytes(Output(L"f2.txt")), Text("sECOND-FILE-MARKER\n"));
@@ -146,7 +147,7 @@ TEST_F(UnpackPayloadTest, ReportsTheDamagedItemAndTheOnesAfterIt) {
 }
 
 TEST_F(UnpackPayloadTest, WritesNothingOutsideTheOutputFolder) {
-  ASSERT_EQ(UnpackArchive(kEscaping), data::kPayloadUnpacked);
+  ASSERT_EQ(UnpackArchive(kEscaping), base::kStatusOk);
   EXPECT_THAT(callback_.Files(), ElementsAre(L"good.txt"));
   EXPECT_THAT(callback_.asked.size(), 1u) << "refused items are not offered to the caller";
   EXPECT_EQ(ReadBytes(Output(L"good.txt")), Text("inside\n"));
@@ -165,7 +166,7 @@ TEST_F(UnpackPayloadTest, WritesNothingOutsideTheOutputFolder) {
 
 TEST_F(UnpackPayloadTest, SkipsAnItemTheCallerDeclines) {
   callback_.answers[L"readonly.txt"] = data::kSkipItem;
-  ASSERT_EQ(Unpack(), data::kPayloadUnpacked);
+  ASSERT_EQ(Unpack(), base::kStatusOk);
   EXPECT_FALSE(base::PathExists(Output(L"readonly.txt")));
   auto files = callback_.Files();
   EXPECT_EQ(std::count(files.begin(), files.end(), L"readonly.txt"), 0);
@@ -174,7 +175,7 @@ TEST_F(UnpackPayloadTest, SkipsAnItemTheCallerDeclines) {
 
 TEST_F(UnpackPayloadTest, StopsWhenTheCallerAborts) {
   callback_.answers[L"locked.txt"] = data::kAbortExtraction;
-  EXPECT_EQ(Unpack(), data::kPayloadExtractionFailed);
+  EXPECT_EQ(Unpack(), base::kStatusExtraction);
   EXPECT_FALSE(base::PathExists(Output(L"locked.txt")));
   EXPECT_EQ(callback_.ends, 1);
   EXPECT_FALSE(callback_.end_success);
@@ -196,7 +197,7 @@ TEST_P(UnpackPayloadFailureTest, GivesTheStatusOfTheStepThatFailed) {
   sources.library_id = GetParam().library_id;
   EXPECT_EQ(Unpack(sources), GetParam().status);
   EXPECT_TRUE(callback_.Files().empty());
-  if (GetParam().status == data::kPayloadExtractionFailed) {
+  if (GetParam().status == base::kStatusExtraction) {
     EXPECT_NE(data::ArchiveLibrary(), nullptr) << "a failed extraction keeps the library";
   }
 }
@@ -214,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(UnpackPayloadTest, WritesADamagedLibraryRawAndFailsToLoadIt) {
   data::PayloadSources sources;
   sources.library_id = kDamagedHandler;
-  EXPECT_EQ(Unpack(sources), data::kPayloadLibraryFailed);
+  EXPECT_EQ(Unpack(sources), base::kStatusArchiveLibrary);
   EXPECT_EQ(ReadBytes(work_.With(L"7z.dll")), ResourceBytes(kDamagedHandler));
   EXPECT_FALSE(library_loaded_);
   EXPECT_EQ(data::ArchiveLibrary(), nullptr);
@@ -222,14 +223,14 @@ TEST_F(UnpackPayloadTest, WritesADamagedLibraryRawAndFailsToLoadIt) {
 
 TEST_F(UnpackPayloadTest, FailsWithLibraryStatusWhenTheWorkFolderIsMissing) {
   EXPECT_EQ(data::UnpackPayload(work_.With(L"absent\\"), &library_loaded_, &callback_),
-            data::kPayloadLibraryFailed);
+            base::kStatusArchiveLibrary);
   EXPECT_FALSE(base::PathExists(work_.With(L"absent")));
 }
 
 TEST_F(UnpackPayloadTest, FailsWithFolderStatusWhenTheOutputFolderCannotBeMade) {
   // A file in the place of the output folder: no folder can be created there.
   ASSERT_TRUE(base::WriteFileBytes(work_.With(L"temp_files"), "x", 1));
-  EXPECT_EQ(Unpack(), data::kPayloadFolderNotWritable);
+  EXPECT_EQ(Unpack(), base::kStatusFolderNotWritable);
   EXPECT_FALSE(base::PathExists(work_.With(L"temp.7z")));
 }
 
@@ -245,7 +246,7 @@ TEST_F(UnpackPayloadTest, KeepsALibraryThatIsAlreadyLoaded) {
 }
 
 TEST_F(UnpackPayloadTest, PreparesAgainAfterTheLibraryWasUnloaded) {
-  ASSERT_EQ(Unpack(), data::kPayloadUnpacked);
+  ASSERT_EQ(Unpack(), base::kStatusOk);
   ASSERT_EQ(data::ArchiveLibrary(), nullptr);
   ASSERT_TRUE(library_loaded_);
   EXPECT_TRUE(data::PrepareArchiveLibrary(work_folder(), &library_loaded_));

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/status_codes.h"
 #include "base/strings.h"
 #include "data/archive_library.h"
 #include "data/payload.h"
@@ -34,7 +35,7 @@ class EmbeddedPayloadTest : public testing::Test {
 
 TEST_F(EmbeddedPayloadTest, ReproducesTheHandlerTheArchiveAndEveryProductFile) {
   ASSERT_EQ(data::UnpackPayload(work_.path() + L"\\", &library_loaded_, &callback_),
-            data::kPayloadUnpacked);
+            base::kStatusOk);
 
   EXPECT_EQ(FileDigest(work_.With(L"7z.dll")), FileDigest(HostPath(BW_TEST_HANDLER_DLL)));
   EXPECT_EQ(FileDigest(work_.With(L"temp.7z")),

@@ -1,7 +1,7 @@
 #include "engine/product_config.h"
 
-#include <gtest/gtest.h>
 #include <windows.h>
+#include <gtest/gtest.h>
 
 #include "base/files.h"
 #include "base/strings.h"
