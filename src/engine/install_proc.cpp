@@ -143,13 +143,18 @@ unsigned __stdcall CInstallProc::SilentThread(void* parameter) {
 
 bool CInstallProc::RunSilent(ISilentNotice& notice) {
   install_dir = data::LangConfig().install_dir;
-  if (install_dir.empty()) return false;
-  // Without the window or the thread nothing is installed: that is no success, whatever
-  // the status says.
-  if (!notice.Create()) return false;
+  // Without a folder, the window or the thread nothing is installed: the caller and the
+  // deployment tool behind it must not read that as a success.
+  if (install_dir.empty() || !notice.Create()) {
+    status = base::kStatusSilentStartFailed;
+    return false;
+  }
   silent_notice_window_ = notice.window();
   uintptr_t thread = _beginthreadex(nullptr, 0, &CInstallProc::SilentThread, this, 0, nullptr);
-  if (!thread) return false;
+  if (!thread) {
+    status = base::kStatusSilentStartFailed;
+    return false;
+  }
   base::UniqueKernelHandle thread_handle(reinterpret_cast<HANDLE>(thread));
   notice.RunLoop();
   // The loop ends only after the thread posted its end; let it return before the

@@ -30,7 +30,8 @@ class CInstallProc : public CSomWorkerThread<CInstallProc>, public data::IExtrac
   // and posts progress to `notify_window`. Called once per run.
   bool StartInstall(HWND notify_window, const std::wstring& folder);
   // Silent road: unpacks and installs on a thread of its own while this thread pumps
-  // `notice`. True when `status` is 0.
+  // `notice`. True when `status` is 0; a run that could not start (no install folder,
+  // notice window or thread) sets kStatusSilentStartFailed.
   bool RunSilent(ISilentNotice& notice);
   // Deletes the work folder, scheduling what is still in use for the next boot.
   void RemoveWorkFolder();
