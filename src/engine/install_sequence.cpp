@@ -1,5 +1,6 @@
 // The installation sequence of the worker, in its fixed order. Step results are not
-// checked: only `status` decides the outcome, and nothing is rolled back.
+// checked, except that every payload file must be deployed: only `status` decides the
+// outcome, and nothing is rolled back.
 #include <shlobj.h>
 
 #include "base/files.h"
@@ -94,8 +95,12 @@ bool CInstallProc::RunSequence() {
   const size_t count = files.size();
   for (size_t i = 0; i < count; ++i) {
     const std::wstring source = base::JoinPath(unpacked, files[i]);
-    if (!base::PathExists(source)) status = base::kStatusPayloadFileMissing;
-    DeployFile(source, base::JoinPath(install_dir, files[i]));
+    const bool unpacked_file = base::PathExists(source);
+    if (!unpacked_file) status = base::kStatusPayloadFileMissing;
+    // A file that is neither in place nor waiting for the next boot leaves the product
+    // incomplete; the other files are still deployed.
+    if (!DeployFile(source, base::JoinPath(install_dir, files[i])) && unpacked_file)
+      status = base::kStatusPayloadFileNotPlaced;
     if (notify_window_) Progress(static_cast<int>(i * 70 / count));
   }
   CopyUpgradeTool(work_dir);

@@ -3,11 +3,12 @@ or installed it only in part, never ends with success."""
 from __future__ import annotations
 
 import re
+import subprocess
 
 import pytest
 
 from harness import REPO
-from payload_tools import APP_PATHS, DEFAULT_FOLDER, SMALL_PAYLOAD, work_folders
+from payload_tools import APP_PATHS, DEFAULT_FOLDER, PENDING, SMALL_PAYLOAD, work_folders
 
 
 def _named_codes() -> dict[str, int]:
@@ -43,3 +44,63 @@ def test_silent_run_that_cannot_create_its_window_fails_and_installs_nothing(pre
     assert folder is None or not any(p.is_file() for p in folder.rglob("*"))
     assert product_path(prefix) is None
     assert work_folders(prefix) == []
+
+
+# --- a payload file that can be neither placed nor scheduled ---------------------------------
+
+def payload_files_in(folder) -> list[str]:
+    """The small payload's files (relative, "/") that are present under `folder`."""
+    return [name for name in SMALL_PAYLOAD if (folder / name).is_file()]
+
+
+@pytest.fixture
+def full_drive(prefix):
+    """Drive D: as a fixed disk with far more than the required free bytes but room for
+    only `files` more entries: the disk fills in the middle of the deployment."""
+    mounts = []
+
+    def make(files: int):
+        point = prefix.root / "small_d"
+        point.mkdir()
+        options = f"size=400m,nr_inodes={files}"
+        result = subprocess.run(["mount", "-t", "tmpfs", "-o", options, "tmpfs", str(point)],
+                                stderr=subprocess.PIPE)
+        if result.returncode != 0:
+            pytest.skip(f"cannot mount a small drive here: {result.stderr.decode().strip()}")
+        mounts.append(point)
+        prefix.map_drive("d", point, "hd")
+        return point
+
+    yield make
+    prefix.stop()
+    for point in mounts:
+        subprocess.run(["umount", "-l", str(point)])
+
+
+def test_disk_full_during_deployment_is_no_success(prefix, small_setup, full_drive):
+    drive = full_drive(12)
+
+    assert prefix.install("/s:D:\\Apps", installer=small_setup) == \
+        CODES["kStatusPayloadFileNotPlaced"]
+
+    placed = payload_files_in(drive / "Apps" / "Brightwall")
+    assert 0 < len(placed) < len(SMALL_PAYLOAD), "the disk was to fill part-way"
+    assert product_path(prefix) is None, "an incomplete product is not registered"
+    assert work_folders(prefix) == []
+
+
+def test_blocked_folder_fails_the_run_but_every_other_file_is_deployed(prefix, small_setup):
+    folder = "C:\\Apps\\Brightwall"
+    installed = prefix.host_path(folder)
+    installed.mkdir(parents=True)
+    # A plain file where the payload needs a folder: its files can be neither copied nor
+    # staged beside their target for the next boot.
+    (installed / "safemon").write_bytes(b"a file, not a folder")
+
+    assert prefix.install(f"/s:{folder}", installer=small_setup) == \
+        CODES["kStatusPayloadFileNotPlaced"]
+
+    blocked = [name for name in SMALL_PAYLOAD if name.startswith("safemon/")]
+    assert sorted(payload_files_in(installed)) == sorted(set(SMALL_PAYLOAD) - set(blocked))
+    assert "safemon" not in (prefix.reg_query(*PENDING) or "").lower()
+    assert product_path(prefix) is None
