@@ -3,9 +3,10 @@
 #pragma once
 
 #include <windows.h>
-#include <objidl.h>
 
 #include <cstdint>
+
+#include <objidl.h>
 
 namespace toolkit {
 

@@ -15,8 +15,7 @@ int DefaultGuiFontWeight() {
 std::unique_ptr<CSomBitmap> MakeBitmap(HMODULE module, const SkinBitmapSpec& spec) {
   switch (spec.slicing) {
     case SkinSlicing::kThreePart:
-      return std::make_unique<CSomBitmapHorizen3Part>(module, spec.id, spec.a, spec.b,
-                                                      spec.frames);
+      return std::make_unique<CSomBitmapHorizen3Part>(module, spec.id, spec.a, spec.b, spec.frames);
     case SkinSlicing::kNinePart:
       return std::make_unique<CSomBitmap9Part>(module, spec.id, spec.a, spec.b, spec.c, spec.d,
                                                spec.frames);
@@ -38,8 +37,8 @@ void CSkin::SetFontFace(const std::wstring& face) {
   face_ = face;
   for (int i = 0; i < kFontCount; ++i) {
     const int weight = i == 0 ? DefaultGuiFontWeight() : (i % 2 ? FW_BOLD : FW_NORMAL);
-    fonts_[i].reset(::CreateFontW(-kFontHeights[i], 0, 0, 0, weight, 0, 0, 0, DEFAULT_CHARSET, 0,
-                                  0, 0, 0, face_.c_str()));
+    fonts_[i].reset(::CreateFontW(-kFontHeights[i], 0, 0, 0, weight, 0, 0, 0, DEFAULT_CHARSET, 0, 0,
+                                  0, 0, face_.c_str()));
   }
 }
 

@@ -13,23 +13,23 @@ enum class SkinBitmap : int {
   kOptionsBackground,     // options panel
   kInstallingBackground,  // main window while installing (same image, taller fixed top)
   kMessageBoxBackground,
-  kShadow,                // drop shadow around the main window
-  kStripA,                // 552 x 6 strips, not drawn
+  kShadow,  // drop shadow around the main window
+  kStripA,  // 552 x 6 strips, not drawn
   kStripB,
   kStripC,
-  kCheckBox,              // 12 frames: unchecked, checked, mixed x normal, hover, pressed, disabled
-  kSpareLogo,             // not drawn; kDefaultLogo is the instance in use
+  kCheckBox,   // 12 frames: unchecked, checked, mixed x normal, hover, pressed, disabled
+  kSpareLogo,  // not drawn; kDefaultLogo is the instance in use
   kInstallButton,
   kOptionsOpenChevron,
   kOptionsCloseChevron,
   kCloseButton,
-  kFolderField,           // install-folder field with its folder icon at the right
+  kFolderField,  // install-folder field with its folder icon at the right
   kDropDownButton,
   kMessageBoxButton,
-  kSmallSquare,           // 18 x 18, not drawn
+  kSmallSquare,  // 18 x 18, not drawn
   kMessageBoxIcon,
   kDefaultLogo,
-  kSpareImage,            // 36 x 32, not drawn
+  kSpareImage,  // 36 x 32, not drawn
   kCount
 };
 
@@ -82,8 +82,6 @@ constexpr bool SkinTableFollowsRoles() {
 static_assert(SkinTableFollowsRoles(), "rows in role order");
 
 // The resource id that plays `role`.
-constexpr UINT SkinBitmapId(SkinBitmap role) {
-  return kSkinBitmaps[static_cast<size_t>(role)].id;
-}
+constexpr UINT SkinBitmapId(SkinBitmap role) { return kSkinBitmaps[static_cast<size_t>(role)].id; }
 
 }  // namespace toolkit

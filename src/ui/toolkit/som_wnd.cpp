@@ -4,8 +4,12 @@
 
 namespace toolkit {
 
-void CSomWnd::Create(ISomWndManager* manager, uint32_t user1, uint32_t user2, int x, int y,
-                     int cx, int cy, int id, uint32_t flags) {
+CSomWnd::~CSomWnd() {
+  if (manager_) manager_->RemoveControl(this);
+}
+
+void CSomWnd::Create(ISomWndManager* manager, uint32_t user1, uint32_t user2, int x, int y, int cx,
+                     int cy, int id, uint32_t flags) {
   manager_ = manager;
   user1_ = user1;
   user2_ = user2;

@@ -25,7 +25,8 @@ enum SomWndFlag : uint32_t {
 class CSomWnd {
  public:
   CSomWnd() = default;
-  virtual ~CSomWnd() = default;
+  // A control destroyed while still registered leaves its manager first.
+  virtual ~CSomWnd();
   CSomWnd(const CSomWnd&) = delete;
   CSomWnd& operator=(const CSomWnd&) = delete;
 
@@ -53,8 +54,8 @@ class CSomWnd {
   virtual void OnGetToolTipText(int /*sub_id*/, NMTTDISPINFOW* /*request*/) {}
 
   // Stores the values, registers with `manager`, then calls OnCreate, OnMove and OnSize.
-  void Create(ISomWndManager* manager, uint32_t user1, uint32_t user2, int x, int y, int cx,
-              int cy, int id, uint32_t flags);
+  void Create(ISomWndManager* manager, uint32_t user1, uint32_t user2, int x, int y, int cx, int cy,
+              int id, uint32_t flags);
   // Return the previous state; a change repaints the control (Show with the host background).
   bool Show(bool visible);
   bool Enable(bool enabled);

@@ -1,9 +1,9 @@
 #include "ui/toolkit/som_wnd_manager.h"
 
-#include <windowsx.h>
-
 #include <new>
 #include <utility>
+
+#include <windowsx.h>
 
 #include "base/scoped_gdi.h"
 
@@ -57,10 +57,21 @@ POINT RelativeTo(const CSomWnd* control, POINT pt) {
 
 }  // namespace
 
+CSomWndManager::~CSomWndManager() {
+  for (CSomWnd* control : controls_) control->manager_ = nullptr;
+}
+
 bool CSomWndManager::ProcessMessage(HWND window, UINT msg, WPARAM wparam, LPARAM lparam,
                                     LRESULT& result, DWORD map_id) {
   if (map_id != 0) return false;
-  if (!host_) Bind(window);
+  if (!host_) {
+    // The last messages of a window already unbound by WM_DESTROY must not bind it again.
+    if (window == destroyed_) {
+      if (msg == WM_NCDESTROY) destroyed_ = nullptr;
+      return false;
+    }
+    Bind(window);
+  }
 
   switch (msg) {
     case WM_DESTROY:
@@ -125,6 +136,7 @@ void CSomWndManager::Bind(HWND window) {
 
 void CSomWndManager::OnHostDestroyed() {
   ::KillTimer(host_, kTickTimerId);
+  destroyed_ = host_;
   ForgetHover();
   ForgetCapture();
   // A copy: a control's OnDestroy may still talk to the manager.
@@ -322,8 +334,7 @@ void CSomWndManager::SetControlPos(CSomWnd* control, int x, int y) {
   SetControlRect(control, x, y, control->width(), control->height());
 }
 
-void CSomWndManager::InvalidateControl(CSomWnd* control, const RECT* rect, bool erase,
-                                       int part) {
+void CSomWndManager::InvalidateControl(CSomWnd* control, const RECT* rect, bool erase, int part) {
   if (!redraw_ || !host_) return;
   const bool visible = control->IsVisible();
   if (visible) {

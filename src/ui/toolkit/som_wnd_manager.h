@@ -56,7 +56,8 @@ class CSomWndManager : public ISomWndManager {
   static constexpr UINT kTickMilliseconds = 100;
 
   CSomWndManager() = default;
-  virtual ~CSomWndManager() = default;
+  // Controls still registered are detached, so that they do not reach a manager that is gone.
+  virtual ~CSomWndManager();
   CSomWndManager(const CSomWndManager&) = delete;
   CSomWndManager& operator=(const CSomWndManager&) = delete;
 
@@ -107,8 +108,7 @@ class CSomWndManager : public ISomWndManager {
   bool OnNotify(const NMHDR* header, LRESULT& result);
   void OnTick();
   void PaintAll(HDC dc, const RECT& rect);
-  void PaintControl(HDC target, CSomWnd* control, bool paint, bool erase, bool exclude,
-                    int part);
+  void PaintControl(HDC target, CSomWnd* control, bool paint, bool erase, bool exclude, int part);
   void ForgetCapture();
   void ForgetHover();
 
@@ -116,6 +116,7 @@ class CSomWndManager : public ISomWndManager {
   bool redraw_ = true;
   bool direct_paint_ = true;
   HWND host_ = nullptr;
+  HWND destroyed_ = nullptr;  // unbound by WM_DESTROY, until its WM_NCDESTROY
   std::vector<CSomWnd*> controls_;
   CSomWnd* captured_ = nullptr;
   CSomWnd* hovered_ = nullptr;

@@ -28,7 +28,7 @@ class CToolRegistry {
   struct Tool {
     CSomWnd* control = nullptr;
     int sub_id = 0;
-    RECT rect{};               // host coordinates
+    RECT rect{};                 // host coordinates
     bool whole_control = false;  // registered without a rectangle
   };
 

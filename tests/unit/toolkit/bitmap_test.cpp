@@ -1,9 +1,10 @@
 // Skin bitmaps drawn into 32-bit DIB sections: frames, three- and nine-part slicing (with
 // the overlap when the target is smaller than the fixed parts), alpha handling of PNG and
 // BMP images, and missing images.
+#include <functional>
+
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -45,8 +46,7 @@ struct FrameCase {
 };
 void PrintTo(const FrameCase& c, std::ostream* os) { *os << c.name; }
 
-class InstallButtonFrames : public SkinBitmapTest, public testing::WithParamInterface<FrameCase> {
-};
+class InstallButtonFrames : public SkinBitmapTest, public testing::WithParamInterface<FrameCase> {};
 
 // At the frame's own size every way of drawing reproduces that frame exactly, taken from
 // x = frame x 206 of the image.
@@ -128,7 +128,8 @@ TEST_P(BackgroundNinePart, PlacesTheFixedRows) {
   ASSERT_EQ(image.FrameHeight(), kBackgroundHeight);
   Canvas canvas(552, c.height, 0xFF00FF);
   image.DrawStretched(canvas.dc(), 0, 0, 552, c.height, 0);
-  ExpectPixels(canvas, [&](int x, int y) { return BackgroundPixel(x < 4 ? x : 4, c.source_row(y)); });
+  ExpectPixels(canvas,
+               [&](int x, int y) { return BackgroundPixel(x < 4 ? x : 4, c.source_row(y)); });
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -233,18 +234,17 @@ INSTANTIATE_TEST_SUITE_P(
                     }},
         MissingCase{"ThreePart",
                     [] {
-                      return std::make_unique<CSomBitmapHorizen3Part>(TestModule(), kMissingId,
-                                                                      20, 186, 4);
+                      return std::make_unique<CSomBitmapHorizen3Part>(TestModule(), kMissingId, 20,
+                                                                      186, 4);
                     }},
         MissingCase{"NinePart",
                     [] {
-                      return std::make_unique<CSomBitmap9Part>(TestModule(), kMissingId, 4, 5,
-                                                               300, 350);
+                      return std::make_unique<CSomBitmap9Part>(TestModule(), kMissingId, 4, 5, 300,
+                                                               350);
                     }},
-        MissingCase{"File",
-                    [] {
-                      return std::make_unique<CSomBitmap>(std::wstring(L"C:\\no such\\a.png"));
-                    }}),
+        MissingCase{
+            "File",
+            [] { return std::make_unique<CSomBitmap>(std::wstring(L"C:\\no such\\a.png")); }}),
     [](const testing::TestParamInfo<MissingCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

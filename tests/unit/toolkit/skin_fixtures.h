@@ -13,8 +13,7 @@ namespace skin_fixtures {
 
 // 0x00RRGGBB, the way a pixel of a 32-bit DIB reads as a number (alpha masked off).
 constexpr uint32_t Rgb(int r, int g, int b) {
-  return static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 |
-         static_cast<uint32_t>(b);
+  return static_cast<uint32_t>(r) << 16 | static_cast<uint32_t>(g) << 8 | static_cast<uint32_t>(b);
 }
 
 // 824 x 36 PNG without alpha: four 206 x 36 frames.
