@@ -402,6 +402,22 @@ TEST(ControlManager, DirectPaintRepaintsAtOnceWithThePartHint) {
   EXPECT_TRUE(SameRect(host.manager().erased[0].rect, transparent.rect()));
 }
 
+TEST(ControlManager, ResumingDirectPaintPaintsWhatWasMarked) {
+  ControlHost host;
+  ProbeControl control("c", nullptr);
+  control.Create(&host.manager(), 0, 0, 20, 20, 50, 50, 1, kSomWndVisible);
+  ::ValidateRect(host.hwnd(), nullptr);
+  host.manager().SuspendDirectPaint();
+  control.Invalidate(nullptr, 4);
+  EXPECT_TRUE(control.painted_parts.empty());
+
+  host.manager().ResumeDirectPaint();
+  // Through WM_PAINT, which paints whole controls.
+  EXPECT_EQ(control.painted_parts, std::vector<int>{0});
+  RECT left = UpdateRect(host.hwnd());
+  EXPECT_TRUE(::IsRectEmpty(&left)) << Describe(left);
+}
+
 TEST(ControlManager, HidingAControlRepaintsItsAreaWithTheBackground) {
   ControlHost host;
   ProbeControl control("c", nullptr);
@@ -549,6 +565,37 @@ TEST(ControlManager, RemovingAPressedControlEndsItsCaptureWithoutAClick) {
   EXPECT_TRUE(host.manager().controls().empty());
   host.Mouse(WM_LBUTTONUP, 20, 20);
   EXPECT_EQ(log.size(), 2u);
+}
+
+class CursorControl : public ProbeControl {
+ public:
+  using ProbeControl::ProbeControl;
+  int answer = 0;
+  int asked = 0;
+  int OnSetCursor(POINT /*pt*/) override {
+    ++asked;
+    return answer;
+  }
+};
+
+// The control holding the capture is asked wherever the cursor is; its answer decides
+// whether the host's class cursor applies.
+TEST(ControlManager, CapturedControlChoosesTheCursor) {
+  for (int answer : {0, 1}) {
+    ControlHost host;
+    CursorControl control("c", nullptr);
+    control.answer = answer;
+    control.Create(&host.manager(), 0, 0, 0, 0, 50, 50, 1, kSomWndVisible);
+    host.Mouse(WM_MOUSEMOVE, 10, 10);
+    host.Mouse(WM_LBUTTONDOWN, 10, 10);
+    const LRESULT result = host.Send(WM_SETCURSOR, reinterpret_cast<WPARAM>(host.hwnd()),
+                                     MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(control.asked, 1);
+    if (answer) {
+      EXPECT_EQ(result, TRUE);
+    }
+    host.Mouse(WM_LBUTTONUP, 10, 10);
+  }
 }
 
 // --- Tooltips ---
