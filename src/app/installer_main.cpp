@@ -5,6 +5,7 @@
 #include <shlobj.h>
 
 #include <string>
+#include <utility>
 
 #include "app/channel_from_name.h"
 #include "app/command_line.h"
@@ -85,9 +86,16 @@ bool RestartWithoutCompatibilityLayer(const std::wstring& program_path) {
 }
 
 bool TakeInstanceMutex(Session* session) {
-  session->instance_mutex.reset(::CreateMutexW(nullptr, TRUE, kInstanceMutex));
-  if (::GetLastError() != ERROR_ALREADY_EXISTS) return true;
-  session->instance_mutex.reset();
+  base::UniqueKernelHandle mutex(::CreateMutexW(nullptr, TRUE, kInstanceMutex));
+  const DWORD error = ::GetLastError();
+  // A mutex of that name that this account may not open belongs to an installer that
+  // runs under another account.
+  const bool another_runs =
+      error == ERROR_ALREADY_EXISTS || (!mutex && error == ERROR_ACCESS_DENIED);
+  if (!another_runs) {
+    session->instance_mutex = std::move(mutex);
+    return true;
+  }
   if (!engine::Flags().silent) {
     if (HWND first = engine::FindWindowByClass(kMainWindowClass, nullptr))
       BringWindowToFront(first);

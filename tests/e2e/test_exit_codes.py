@@ -104,3 +104,15 @@ def test_blocked_folder_fails_the_run_but_every_other_file_is_deployed(prefix, s
     assert sorted(payload_files_in(installed)) == sorted(set(SMALL_PAYLOAD) - set(blocked))
     assert "safemon" not in (prefix.reg_query(*PENDING) or "").lower()
     assert product_path(prefix) is None
+
+
+# --- another installer, under another account -------------------------------------------------
+
+INSTANCE_MUTEX = "Local\\VantorSafeI18NInstaller"
+
+
+def test_instance_mutex_of_another_account_means_another_installer_runs(prefix, small_setup):
+    with prefix.background("hold-denied-mutex", INSTANCE_MUTEX, "600"):
+        assert prefix.install("/s", installer=small_setup) == CODES["kExitAlreadyRunning"]
+    assert product_path(prefix) is None
+    assert prefix.install("/s", installer=small_setup) == CODES["kStatusOk"]

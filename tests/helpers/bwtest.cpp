@@ -1,5 +1,7 @@
 // Test helper run inside a Wine prefix by the end-to-end tests:
 //   bwtest hold-mutex NAME SECONDS        owns a named mutex ("ready" once it does)
+//   bwtest hold-denied-mutex NAME SECONDS the same with a DACL that denies everyone
+//                                         access, as a mutex of another account looks
 //   bwtest hold-file PATH SECONDS         keeps a file open without delete sharing
 //   bwtest set-resource EXE TYPE ID FILE  replaces (or adds) a resource in EXE
 //   bwtest run EXE [ARGS...]              runs EXE, waits, and prints "exit=N" with
@@ -7,6 +9,7 @@
 //   bwtest run-cmdline EXE PARAMETERS     the same with PARAMETERS passed verbatim
 //   bwtest run-limited EXE [ARGS...]      the same with the limited linked token
 #include <windows.h>
+#include <sddl.h>
 
 #include <cstdio>
 #include <cwchar>
@@ -26,6 +29,20 @@ void Ready() {
 int HoldMutex(const wchar_t* name, int seconds) {
   base::UniqueKernelHandle mutex(::CreateMutexW(nullptr, TRUE, name));
   if (!mutex) return 2;
+  Ready();
+  ::Sleep(static_cast<DWORD>(seconds) * 1000);
+  return 0;
+}
+
+int HoldDeniedMutex(const wchar_t* name, int seconds) {
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:(D;;GA;;;WD)", SDDL_REVISION_1,
+                                                              &descriptor, nullptr))
+    return 3;
+  base::UniqueLocalMemory descriptor_owner(descriptor);
+  SECURITY_ATTRIBUTES attributes{sizeof(attributes), descriptor, FALSE};
+  base::UniqueKernelHandle mutex(::CreateMutexW(&attributes, TRUE, name));
+  if (!mutex || ::GetLastError() == ERROR_ALREADY_EXISTS) return 2;
   Ready();
   ::Sleep(static_cast<DWORD>(seconds) * 1000);
   return 0;
@@ -115,6 +132,7 @@ int wmain(int argc, wchar_t** argv) {
   if (argc < 2) return 64;
   const std::wstring verb = argv[1];
   if (verb == L"hold-mutex" && argc == 4) return HoldMutex(argv[2], _wtoi(argv[3]));
+  if (verb == L"hold-denied-mutex" && argc == 4) return HoldDeniedMutex(argv[2], _wtoi(argv[3]));
   if (verb == L"hold-file" && argc == 4) return HoldFile(argv[2], _wtoi(argv[3]));
   if (verb == L"set-resource" && argc == 6) return UpdateResource(argv[2], argv[3], _wtoi(argv[4]), argv[5]);
   if (verb == L"run" && argc >= 3) return RunAndReport(nullptr, argv[2], JoinArguments(argc - 2, argv + 2));
