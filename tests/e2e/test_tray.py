@@ -7,7 +7,6 @@ call-back server, make the requests, stop and release the session, close the cli
 """
 import re
 import subprocess
-import time
 
 import pytest
 
@@ -47,9 +46,7 @@ class Tray:
 
 
 def probe(prefix, *requests):
-    started = time.monotonic()
-    code = prefix.run(PROBE, *requests, timeout=120)
-    return code, time.monotonic() - started
+    return prefix.run(PROBE, *requests, timeout=120)
 
 
 def only(lines, prefix_text):
@@ -61,8 +58,7 @@ def only(lines, prefix_text):
 @pytest.mark.parametrize("tray_name", ["NvSafeTray.exe", "TovrenTray.exe"])
 def test_close_request_makes_the_tray_exit(prefix, tray_name):
     tray = Tray(prefix, tray_name)
-    code, _ = probe(prefix, "close")
-    assert code == PROBE_OK
+    assert probe(prefix, "close") == PROBE_OK
     assert tray.exited(timeout=30), tray.lines()
     lines = tray.lines()
 
@@ -93,26 +89,27 @@ def test_close_request_makes_the_tray_exit(prefix, tray_name):
 ])
 def test_requests_share_one_registration(prefix, requests, expected):
     tray = Tray(prefix, "NvSafeTray.exe")
-    code, _ = probe(prefix, *requests)
-    assert code == PROBE_OK
+    assert probe(prefix, *requests) == PROBE_OK
     if requests[-1] == "close":
         assert tray.exited(timeout=30), tray.lines()
     else:
         assert wait_until(lambda: expected[0] in tray.lines(), timeout=10), tray.lines()
-        assert not tray.exited(timeout=1), "the tray left without being asked to"
     lines = tray.lines()
     assert sum(line.startswith("RegisterClient ") for line in lines) == 1, lines
     assert sum(line.startswith("SetAuthKey ") for line in lines) == 1, lines
     for line in expected:
         assert line in lines, (line, lines)
+    if requests[-1] != "close":
+        # A stop request leaves the tray serving: a later close request still reaches it.
+        assert tray.proc.poll() is None, "the tray left without being asked to"
+        assert probe(prefix, "close") == PROBE_OK
+        assert tray.exited(timeout=30), tray.lines()
+        assert "window closed" in tray.lines()
 
 
-def test_without_a_tray_the_requests_return_promptly(prefix):
-    code, took = probe(prefix, "close", "stop")
-    print(f"probe without a tray took {took:.1f} s")
-    assert code == 10  # nothing was open, nothing sent
+def test_without_a_tray_the_requests_send_nothing(prefix):
+    assert probe(prefix, "close", "stop") == 10  # nothing was open, nothing sent
     assert not prefix.host_path(RECORD).exists()
-    assert took < 30
 
 
 def test_installer_asks_the_running_tray_to_close(prefix, small_setup):

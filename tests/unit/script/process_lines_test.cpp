@@ -2,14 +2,14 @@
 
 #include "script/fields.h"
 #include "script/process_ops.h"
+#include "support/waiting.h"
 #include "test_support.h"
 
 namespace {
 
 using script_test::RunningCopy;
+using testing_support::CallOnThread;
 using testing_support::ScratchFolder;
-
-DWORD ElapsedMs(DWORD start) { return ::GetTickCount() - start; }
 
 TEST(FindAllProcesses, EveryProcessOfTheNameAnyCase) {
   ScratchFolder folder;
@@ -63,25 +63,37 @@ TEST(ProcessLines, AnyFirstFieldEndsTheProcess) {
   EXPECT_TRUE(copy.EndsWithin(5000));
 }
 
+// A wait far longer than any bound below: a line that waited would be caught.
+const wchar_t kLongWait[] = L"600000";
+
 TEST(ProcessLines, WaitOnlyAfterEndingAndOnlyWithThreeFields) {
   ScratchFolder folder;
-  DWORD start = ::GetTickCount();
-  EXPECT_FALSE(script::RunProcessLine({L"terminate_and_wait", L"BwNotRunning.exe", L"3000"}));
-  EXPECT_LT(ElapsedMs(start), 1000u);
+  {
+    CallOnThread line([] {
+      EXPECT_FALSE(script::RunProcessLine({L"terminate_and_wait", L"BwNotRunning.exe", kLongWait}));
+    });
+    EXPECT_TRUE(line.WaitFinished()) << "a line whose process does not run waited";
+  }
 
   RunningCopy four(folder.path(), L"BwWaitFour.exe");
   ASSERT_TRUE(four.started());
-  start = ::GetTickCount();
-  EXPECT_TRUE(script::RunProcessLine({L"terminate_and_wait", L"BwWaitFour.exe", L"3000", L"x"}));
-  EXPECT_LT(ElapsedMs(start), 1500u);
-  EXPECT_TRUE(four.EndsWithin(5000));
+  {
+    CallOnThread line([] {
+      EXPECT_TRUE(
+          script::RunProcessLine({L"terminate_and_wait", L"BwWaitFour.exe", kLongWait, L"x"}));
+    });
+    EXPECT_TRUE(line.WaitFinished()) << "a line of four fields waited";
+    EXPECT_TRUE(four.EndsWithin(5000));
+  }
 
   RunningCopy three(folder.path(), L"BwWaitThree.exe");
   ASSERT_TRUE(three.started());
-  start = ::GetTickCount();
-  EXPECT_TRUE(script::RunProcessLine({L"Terminate_And_Wait", L"BwWaitThree.exe", L"1200"}));
-  EXPECT_GE(ElapsedMs(start), 1150u);
-  EXPECT_TRUE(three.EndsWithin(5000));
+  CallOnThread line([] {
+    EXPECT_TRUE(script::RunProcessLine({L"Terminate_And_Wait", L"BwWaitThree.exe", L"3000"}));
+  });
+  ASSERT_TRUE(three.EndsWithin(testing_support::kEventBoundMs));
+  EXPECT_FALSE(line.Finished()) << "the line did not wait after ending the process";
+  EXPECT_TRUE(line.WaitFinished());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "base/registry.h"
 #include "data/ini_table.h"
 #include "script/shell.h"
+#include "support/waiting.h"
 #include "system/firewall.h"
 #include "test_support.h"
 
@@ -44,9 +45,15 @@ TEST_F(ShippedScript, MainSectionsEndTheProductAndWriteItsValues) {
   ASSERT_TRUE(app_paths.Create(HKEY_LOCAL_MACHINE, kAppPaths, KEY_ALL_ACCESS, base::RegView::k32));
 
   script::CShell shell(product_);
-  DWORD start = ::GetTickCount();
-  ASSERT_TRUE(shell.RunScript(L"FILE", kShipped));
-  EXPECT_GE(::GetTickCount() - start, 2000u) << "moduleupdate.exe is waited for";
+  bool ran = false;
+  {
+    testing_support::CallOnThread run([&] { ran = shell.RunScript(L"FILE", kShipped); });
+    // The updater is waited for before the watchdog's line runs.
+    ASSERT_TRUE(update.EndsWithin(testing_support::kEventBoundMs));
+    EXPECT_FALSE(watchdog.EndsWithin(0)) << "the watchdog was ended without the wait";
+    ASSERT_TRUE(run.WaitFinished());
+  }
+  ASSERT_TRUE(ran);
 
   for (auto* copy : {&tray, &main, &update, &watchdog}) EXPECT_TRUE(copy->EndsWithin(5000));
   EXPECT_FALSE(bystander.EndsWithin(200)) << "not named by the script";

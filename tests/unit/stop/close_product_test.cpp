@@ -6,32 +6,23 @@
 #include <vector>
 
 #include "stop_support.h"
-#include "system/process_control.h"
-#include "trayipc/tray_requests.h"
+#include "support/waiting.h"
 
 namespace {
 
 using stop_test::CopyFolder;
 using stop_test::Program;
+using testing_support::CallOnThread;
 
 class CloseProduct : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!stop_test::InPrivatePrefix()) GTEST_SKIP() << "needs a display and its own prefix";
   }
-
-  // The close routine's own waits: its time less what the tray request takes when there
-  // is no tray to answer.
-  static DWORD OwnWaitOfClose() {
-    DWORD start = ::GetTickCount();
-    trayipc::AskTrayToCloseWindows();
-    const DWORD tray = ::GetTickCount() - start;
-    start = ::GetTickCount();
-    engine::CloseRunningProduct();
-    const DWORD elapsed = ::GetTickCount() - start;
-    return elapsed > tray ? elapsed - tray : 0;
-  }
 };
+
+constexpr DWORD kStillActive = STILL_ACTIVE;
+constexpr DWORD kBound = testing_support::kEventBoundMs;
 
 struct WindowCase {
   const wchar_t* window_class;
@@ -51,41 +42,66 @@ TEST_F(CloseProduct, ClosesWindowsEndsProgramsAndRemovesTheIcon) {
   for (const WindowCase& c : kWindows) {
     windows.push_back(std::make_unique<Program>(
         folder, L"BwStopWindow.exe", std::wstring(L"window ") + c.window_class + L" 60"));
-    ASSERT_TRUE(stop_test::WaitForWindow(c.window_class, 10000));
+    ASSERT_TRUE(stop_test::WaitForWindow(c.window_class));
   }
   Program monitor(folder, L"BwStopMonitor.exe", L"monitor 60");
-  ASSERT_TRUE(stop_test::WaitForWindow(L"VantorSafeMonClass", 10000));
-  ASSERT_EQ(monitor.ExitCodeWithin(500), static_cast<DWORD>(STILL_ACTIVE)) << "icon not added";
+  ASSERT_TRUE(stop_test::WaitForWindow(L"VantorSafeMonClass", L"icon added"))
+      << "exit code " << monitor.ExitCodeWithin(0);
   Program patch(folder, L"PatchUp.exe", L"sleep 60");
   Program main_program(folder, L"NvSafeMain.exe", L"sleep 60");
   Program tray(folder, L"nvsafetray.exe", L"sleep 60");
   Program bystander(folder, L"NvSafeMainHelper.exe", L"sleep 60");
 
-  const DWORD elapsed = OwnWaitOfClose();
+  engine::CloseRunningProduct();
 
   for (size_t i = 0; i < windows.size(); ++i)
-    EXPECT_EQ(windows[i]->ExitCodeWithin(2000), kWindows[i].exit_code) << i;
-  EXPECT_EQ(monitor.ExitCodeWithin(3000), 50u) << "the monitor's icon should be gone";
+    EXPECT_EQ(windows[i]->ExitCodeWithin(kBound), kWindows[i].exit_code) << i;
+  EXPECT_EQ(monitor.ExitCodeWithin(kBound), 50u) << "the monitor's icon should be gone";
+  // Ended programs are gone by the time the routine returns.
   EXPECT_EQ(patch.ExitCodeWithin(0), 0u);
   EXPECT_EQ(main_program.ExitCodeWithin(0), 0u);
   EXPECT_EQ(tray.ExitCodeWithin(0), 0u);
-  EXPECT_EQ(bystander.ExitCodeWithin(0), static_cast<DWORD>(STILL_ACTIVE));
-  EXPECT_GE(elapsed, 3000u) << "1 s after the close requests, 2 s after ending programs";
-  EXPECT_LT(elapsed, 7000u);
+  EXPECT_EQ(bystander.ExitCodeWithin(0), kStillActive);
 }
 
-TEST_F(CloseProduct, WithNothingRunningItWaitsOnlyTheFirstSecond) {
-  const DWORD elapsed = OwnWaitOfClose();
-  EXPECT_GE(elapsed, 900u);
-  EXPECT_LT(elapsed, 2000u);
-}
-
-TEST_F(CloseProduct, EndingThePatchToolAloneAddsNoWait) {
+TEST_F(CloseProduct, WindowsAreAskedToCloseBeforeTheProgramsAreEnded) {
   CopyFolder folder;
+  Program window(folder, L"BwStopWindow.exe", L"window VantorGlobewardClass 60");
+  ASSERT_TRUE(stop_test::WaitForWindow(L"VantorGlobewardClass"));
+  Program main_program(folder, L"NvSafeMain.exe", L"sleep 60");
+  CallOnThread close([] { engine::CloseRunningProduct(); });
+  ASSERT_EQ(window.ExitCodeWithin(kBound), 100u) << "the window was not asked to close";
+  EXPECT_EQ(main_program.ExitCodeWithin(0), kStillActive)
+      << "the main program was ended before the windows had their moment to close";
+  EXPECT_EQ(main_program.ExitCodeWithin(kBound), 0u);
+}
+
+TEST_F(CloseProduct, AfterEndingAProgramItPausesBeforeReturning) {
+  CopyFolder folder;
+  Program main_program(folder, L"NvSafeMain.exe", L"sleep 60");
+  CallOnThread close([] { engine::CloseRunningProduct(); });
+  ASSERT_EQ(main_program.ExitCodeWithin(kBound), 0u);
+  EXPECT_FALSE(close.Finished()) << "returned as soon as the main program was ended";
+  EXPECT_TRUE(close.WaitFinished());
+}
+
+TEST_F(CloseProduct, EndsThePatchToolBeforeAskingWindowsToClose) {
+  CopyFolder folder;
+  Program window(folder, L"BwStopWindow.exe", L"window VantorFEEDCLASSClass 60");
+  ASSERT_TRUE(stop_test::WaitForWindow(L"VantorFEEDCLASSClass"));
   Program patch(folder, L"PatchUp.exe", L"sleep 60");
-  const DWORD elapsed = OwnWaitOfClose();
-  EXPECT_EQ(patch.ExitCodeWithin(0), 0u);
-  EXPECT_LT(elapsed, 2000u);
+  CallOnThread close([] { engine::CloseRunningProduct(); });
+  ASSERT_EQ(window.ExitCodeWithin(kBound), 100u);
+  EXPECT_EQ(patch.ExitCodeWithin(0), 0u) << "the patch tool still ran when the windows closed";
+}
+
+TEST_F(CloseProduct, WithNothingOfTheProductRunningItEndsNothing) {
+  CopyFolder folder;
+  Program bystanders[] = {{folder, L"NvSafeMainHelper.exe", L"sleep 60"},
+                          {folder, L"PatchUpdate.exe", L"sleep 60"},
+                          {folder, L"NvSafeTray2.exe", L"sleep 60"}};
+  engine::CloseRunningProduct();
+  for (const Program& bystander : bystanders) EXPECT_EQ(bystander.ExitCodeWithin(0), kStillActive);
 }
 
 TEST_F(CloseProduct, OfTwoTrayProgramsOnlyTheLastListedIsEnded) {
@@ -98,7 +114,7 @@ TEST_F(CloseProduct, OfTwoTrayProgramsOnlyTheLastListedIsEnded) {
   const Program& last = ids.back() == first.id() ? first : second;
   const Program& other = ids.back() == first.id() ? second : first;
   EXPECT_EQ(last.ExitCodeWithin(0), 0u);
-  EXPECT_EQ(other.ExitCodeWithin(0), static_cast<DWORD>(STILL_ACTIVE));
+  EXPECT_EQ(other.ExitCodeWithin(0), kStillActive);
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 # one; the shared prefix uses the display-less graphics driver, whose notification area
 # takes no icons); the process-table and self-protection suites also run in the shared prefix.
 add_dependencies(unit_${name} bw_program_helper)
+# The old-service stop talks to a stand-in tray, the one the tray suite uses.
+target_sources(unit_${name} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/unit/support/tray/fake_tray.cpp")
 
 set(bw_stop_prefix "${CMAKE_BINARY_DIR}/wine/stop-private")
 add_test(NAME unit_stop_private_prefix

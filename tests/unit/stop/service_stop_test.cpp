@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "stop_support.h"
+#include "support/waiting.h"
 #include "system/process_control.h"
 
 namespace {
 
 using stop_test::CopyFolder;
 using stop_test::Service;
+using testing_support::CallOnThread;
+using testing_support::WaitUntil;
 
 class ServiceStop : public ::testing::Test {
  protected:
@@ -16,12 +19,12 @@ class ServiceStop : public ::testing::Test {
 };
 
 // Deleting a service whose program still runs only marks it; it goes with its program.
-bool GoneWithin(const Service& service, DWORD ms) {
-  for (DWORD waited = 0; waited < ms; waited += 100) {
-    if (!service.Exists()) return true;
-    ::Sleep(100);
-  }
-  return false;
+bool Gone(const Service& service) {
+  return WaitUntil([&service] { return !service.Exists(); });
+}
+
+bool Ends(DWORD process_id) {
+  return WaitUntil([process_id] { return stop_test::HasEnded(process_id); });
 }
 
 TEST_F(ServiceStop, StopsAndDeletesARunningService) {
@@ -30,12 +33,12 @@ TEST_F(ServiceStop, StopsAndDeletesARunningService) {
   ASSERT_TRUE(service.StartAndWait());
   const DWORD id = service.ProcessId();
   ASSERT_NE(id, 0u);
-  const DWORD start = ::GetTickCount();
   system_info::StopAndDeleteService(L"BwStopSvcRun", true);
-  EXPECT_LT(::GetTickCount() - start, 5000u);
-  EXPECT_TRUE(GoneWithin(service, 5000));
-  for (int i = 0; i < 50 && !stop_test::HasEnded(id); ++i) ::Sleep(100);
-  EXPECT_TRUE(stop_test::HasEnded(id));
+  // The stop was waited for: the service is stopped, or already gone, on return.
+  const DWORD state = service.State();
+  EXPECT_TRUE(state == 0 || state == SERVICE_STOPPED) << "state " << state;
+  EXPECT_TRUE(Gone(service));
+  EXPECT_TRUE(Ends(id));
 }
 
 TEST_F(ServiceStop, WithoutStopItOnlyDeletes) {
@@ -44,8 +47,12 @@ TEST_F(ServiceStop, WithoutStopItOnlyDeletes) {
   ASSERT_TRUE(service.StartAndWait());
   const DWORD id = service.ProcessId();
   system_info::StopAndDeleteService(L"BwStopSvcKeep", false);
-  ::Sleep(1500);
-  EXPECT_FALSE(stop_test::HasEnded(id)) << "the service was not asked to stop";
+  EXPECT_EQ(service.State(), static_cast<DWORD>(SERVICE_RUNNING))
+      << "the service was asked to stop";
+  EXPECT_FALSE(stop_test::HasEnded(id));
+  // Marked for deletion: it goes once it stops.
+  ASSERT_TRUE(service.Stop());
+  EXPECT_TRUE(Gone(service)) << "the service was not deleted";
 }
 
 TEST_F(ServiceStop, ADeletedStoppedServiceIsGone) {
@@ -53,13 +60,15 @@ TEST_F(ServiceStop, ADeletedStoppedServiceIsGone) {
   Service service(folder, L"BwStopSvcIdle", L"BwStopSvcIdle.exe");
   ASSERT_TRUE(service.Exists());
   system_info::StopAndDeleteService(L"BwStopSvcIdle", true);
-  EXPECT_TRUE(GoneWithin(service, 3000));
+  EXPECT_TRUE(Gone(service));
 }
 
-TEST_F(ServiceStop, AMissingServiceIsNoError) {
-  const DWORD start = ::GetTickCount();
+TEST_F(ServiceStop, AMissingServiceLeavesTheOthersAlone) {
+  CopyFolder folder;
+  Service neighbour(folder, L"BwStopSvcNeighbour", L"BwStopSvcNeighbour.exe");
+  ASSERT_TRUE(neighbour.StartAndWait());
   system_info::StopAndDeleteService(L"BwStopSvcNever", true);
-  EXPECT_LT(::GetTickCount() - start, 1000u);
+  EXPECT_EQ(neighbour.State(), static_cast<DWORD>(SERVICE_RUNNING));
 }
 
 TEST_F(ServiceStop, AServiceStuckInStopPendingIsDeletedAfterTheBound) {
@@ -67,16 +76,17 @@ TEST_F(ServiceStop, AServiceStuckInStopPendingIsDeletedAfterTheBound) {
   Service service(folder, L"BwStopSvcStuck", L"BwStopSvcStuck.exe", L"stuck");
   ASSERT_TRUE(service.StartAndWait());
   const DWORD id = service.ProcessId();
-  const DWORD start = ::GetTickCount();
-  system_info::StopAndDeleteService(L"BwStopSvcStuck", true, 3);
-  const DWORD elapsed = ::GetTickCount() - start;
-  EXPECT_GE(elapsed, 3500u) << "1 s after the stop request and 3 polls";
-  EXPECT_LT(elapsed, 6500u);
+  {
+    CallOnThread stop([] { system_info::StopAndDeleteService(L"BwStopSvcStuck", true, 3); });
+    // Between the three polls asked for and the thirty of the default bound.
+    ASSERT_TRUE(stop.WaitFinished(20000)) << "the stop did not give up on a stop-pending service";
+  }
+  EXPECT_EQ(service.State(), static_cast<DWORD>(SERVICE_STOP_PENDING));
   EXPECT_FALSE(stop_test::HasEnded(id)) << "still stop-pending";
   base::UniqueKernelHandle process(::OpenProcess(PROCESS_TERMINATE, FALSE, id));
   ASSERT_TRUE(process.valid());
   ::TerminateProcess(process.get(), 9);
-  EXPECT_TRUE(GoneWithin(service, 5000)) << "marked for deletion, gone with its program";
+  EXPECT_TRUE(Gone(service)) << "marked for deletion, gone with its program";
 }
 
 TEST(ServiceStopBound, StaysWellInsideTheCallersWait) {

@@ -6,6 +6,7 @@
 #include "base/strings.h"
 #include "script/delete_ops.h"
 #include "support/scratch_folder.h"
+#include "support/waiting.h"
 
 namespace stop_test {
 namespace {
@@ -20,10 +21,10 @@ CopyFolder::CopyFolder() = default;
 
 CopyFolder::~CopyFolder() {
   // The copies may still be running for a moment after their test ended them.
-  for (int attempt = 0; attempt < 20 && base::PathExists(folder_.path()); ++attempt) {
+  testing_support::WaitUntil([this] {
     script::DeleteTree(folder_.path(), false);
-    if (base::PathExists(folder_.path())) ::Sleep(100);
-  }
+    return !base::PathExists(folder_.path());
+  });
 }
 
 std::wstring CopyFolder::Copy(const std::wstring& exe_name) const {
@@ -50,6 +51,10 @@ Program::~Program() {
   if (!process_) return;
   ::TerminateProcess(process_.get(), 9);
   ::WaitForSingleObject(process_.get(), 5000);
+}
+
+void Program::EndWith(DWORD code) const {
+  if (process_) ::TerminateProcess(process_.get(), code);
 }
 
 DWORD Program::ExitCodeWithin(DWORD ms) const {
@@ -87,13 +92,20 @@ Service::~Service() {
 bool Service::StartAndWait() {
   base::UniqueServiceHandle service(::OpenServiceW(manager_.get(), name_.c_str(), SERVICE_ALL_ACCESS));
   if (!service || !::StartServiceW(service.get(), 0, nullptr)) return false;
-  for (int i = 0; i < 50; ++i) {
-    SERVICE_STATUS status{};
-    if (::QueryServiceStatus(service.get(), &status) && status.dwCurrentState == SERVICE_RUNNING)
-      return true;
-    ::Sleep(100);
-  }
-  return false;
+  return testing_support::WaitUntil([this] { return State() == SERVICE_RUNNING; });
+}
+
+bool Service::Stop() const {
+  base::UniqueServiceHandle service(::OpenServiceW(manager_.get(), name_.c_str(), SERVICE_STOP));
+  SERVICE_STATUS status{};
+  return service && ::ControlService(service.get(), SERVICE_CONTROL_STOP, &status);
+}
+
+DWORD Service::State() const {
+  base::UniqueServiceHandle service(::OpenServiceW(manager_.get(), name_.c_str(), SERVICE_QUERY_STATUS));
+  SERVICE_STATUS status{};
+  if (!service || !::QueryServiceStatus(service.get(), &status)) return 0;
+  return status.dwCurrentState;
 }
 
 DWORD Service::ProcessId() const {
@@ -112,12 +124,9 @@ bool Service::Exists() const {
   return service.valid();
 }
 
-bool WaitForWindow(const wchar_t* class_name, DWORD ms) {
-  for (DWORD waited = 0; waited < ms; waited += 50) {
-    if (::FindWindowW(class_name, nullptr)) return true;
-    ::Sleep(50);
-  }
-  return false;
+bool WaitForWindow(const wchar_t* class_name, const wchar_t* title) {
+  return testing_support::WaitUntil(
+      [class_name, title] { return ::FindWindowW(class_name, title) != nullptr; });
 }
 
 bool HasEnded(DWORD process_id) {

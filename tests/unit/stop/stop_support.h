@@ -37,6 +37,8 @@ class Program {
   DWORD id() const { return id_; }
   // The exit code when the program ended within `ms`, else STILL_ACTIVE.
   DWORD ExitCodeWithin(DWORD ms) const;
+  // Ends the program with `code`, as if it had stopped by itself.
+  void EndWith(DWORD code) const;
 
  private:
   base::UniqueKernelHandle process_;
@@ -52,8 +54,12 @@ class Service {
   Service(const Service&) = delete;
   Service& operator=(const Service&) = delete;
   bool StartAndWait();
+  // Asks the service to stop, as a user would.
+  bool Stop() const;
   // The process the service runs in, 0 when unknown.
   DWORD ProcessId() const;
+  // Its current state (SERVICE_RUNNING and so on), 0 when it cannot be asked.
+  DWORD State() const;
   // Whether the service manager still opens the service.
   bool Exists() const;
 
@@ -62,8 +68,8 @@ class Service {
   base::UniqueServiceHandle manager_;
 };
 
-// Waits up to `ms` for a top-level window of the class.
-bool WaitForWindow(const wchar_t* class_name, DWORD ms);
+// Waits for a top-level window of the class (and of that title, when one is given).
+bool WaitForWindow(const wchar_t* class_name, const wchar_t* title = nullptr);
 // Whether the process has ended (or never was).
 bool HasEnded(DWORD process_id);
 // The ids of processes named `exe_name` (any case), in snapshot order.

@@ -8,21 +8,20 @@
 #include <sddl.h>
 // clang-format on
 
-#include <cstdio>
 #include <functional>
 #include <memory>
 
 #include "NvTrayClient.h"
 #include "base/strings.h"
-#include "fake_tray.h"
 #include "raw_pipe.h"
+#include "session_thread.h"
+#include "support/waiting.h"
 #include "trayipc/tray_session.h"
 #include "trayipc/wire_settings.h"
 
 namespace {
 
 using trayipc::TraySession;
-using traytest::ElapsedMs;
 using traytest::Header;
 using traytest::I16;
 using traytest::I32;
@@ -32,10 +31,9 @@ class CallbackServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(TraySession::Prepare(), 1);
-    TraySession::Start();
-    const DWORD start = ::GetTickCount();
-    while (TraySession::PipeHandleValue() == 0 && ElapsedMs(start) < 5000) ::Sleep(10);
-    ASSERT_NE(TraySession::PipeHandleValue(), 0) << "the server never created its pipe";
+    server_thread_ = traytest::SessionServerThread::Start();
+    ASSERT_TRUE(testing_support::WaitUntil([] { return TraySession::PipeHandleValue() != 0; }))
+        << "the server never created its pipe";
   }
   void TearDown() override {
     TraySession::Stop();
@@ -57,6 +55,8 @@ class CallbackServerTest : public ::testing::Test {
     caller.transport->open();
     return caller;
   }
+
+  traytest::SessionServerThread server_thread_;
 };
 
 std::string Text(bool value) { return value ? "true" : "false"; }
@@ -206,12 +206,10 @@ TEST_F(CallbackServerTest, AClientThatNeverSpeaksHoldsUpNeitherOthersNorStop) {
     Caller caller = Connect();
     EXPECT_EQ(caller.client->TestValueClient(11, 0), 11);
   }
-  const DWORD start = ::GetTickCount();
+  ASSERT_TRUE(server_thread_.found());
   TraySession::Stop();
-  const DWORD took = ElapsedMs(start);
-  std::printf("Stop with a silent client took %lu ms\n", static_cast<unsigned long>(took));
   EXPECT_FALSE(TraySession::ServerThreadRunning());
-  EXPECT_LT(took, 4000u) << "the server thread had to be ended by force";
+  EXPECT_TRUE(server_thread_.EndedOnItsOwn()) << "the server thread had to be ended by force";
 }
 
 TEST_F(CallbackServerTest, PipeHandleIsReportedForTheInstanceBeingWaitedOn) {
@@ -219,9 +217,9 @@ TEST_F(CallbackServerTest, PipeHandleIsReportedForTheInstanceBeingWaitedOn) {
   Caller caller = Connect();
   EXPECT_EQ(caller.client->TestValueClient(1, 1), 1);
   // Taking a client makes the server create and report the next instance.
-  const DWORD start = ::GetTickCount();
-  while (TraySession::PipeHandleValue() == first && ElapsedMs(start) < 3000) ::Sleep(10);
-  EXPECT_NE(TraySession::PipeHandleValue(), first);
+  EXPECT_TRUE(testing_support::WaitUntil([first] {
+    return TraySession::PipeHandleValue() != first;
+  })) << "no new pipe instance was reported";
   EXPECT_NE(TraySession::PipeHandleValue(), -1);
 }
 

@@ -6,3 +6,6 @@ target_link_options(tray_session_probe PRIVATE -municode)
 target_link_libraries(tray_session_probe PRIVATE bw_trayipc)
 set_target_properties(tray_session_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY
                       "${CMAKE_BINARY_DIR}/tests")
+
+# The stand-in tray, shared with the stop suite.
+target_sources(unit_${name} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/unit/support/tray/fake_tray.cpp")

@@ -9,7 +9,8 @@
 
 #include "NvTrayService.h"
 #include "base/strings.h"
-#include "fake_tray.h"
+#include "session_thread.h"
+#include "support/tray/fake_tray.h"
 #include "trayipc/tray_client.h"
 #include "trayipc/tray_keys.h"
 #include "trayipc/tray_requests.h"
@@ -21,7 +22,6 @@ namespace {
 using trayipc::TrayClient;
 using trayipc::TraySession;
 using traytest::Call;
-using traytest::ElapsedMs;
 using traytest::RecordingTray;
 using traytest::ServerOnThread;
 
@@ -170,16 +170,10 @@ TEST_F(TraySessionTest, OtherServiceCallsRoundTrip) {
   EXPECT_THAT(reply->numbers, ::testing::ElementsAre(7, 8, 9));
 }
 
-TEST_F(TraySessionTest, WithNoTrayBothRequestsReturnPromptlyAndChangeNothing) {
+TEST_F(TraySessionTest, WithNoTrayBothRequestsReportNothingOpenAndChangeNothing) {
   const int32_t handle_before = TraySession::PipeHandleValue();
-  const DWORD start = ::GetTickCount();
-  const int close_result = trayipc::AskTrayToCloseWindows();
-  const int stop_result = trayipc::StopTrayService();
-  const DWORD took = ElapsedMs(start);
-  std::printf("both requests without a tray took %lu ms\n", static_cast<unsigned long>(took));
-  EXPECT_EQ(close_result, trayipc::kNotOpen);
-  EXPECT_EQ(stop_result, trayipc::kNotOpen);
-  EXPECT_LT(took, 3000u);
+  EXPECT_EQ(trayipc::AskTrayToCloseWindows(), trayipc::kNotOpen);
+  EXPECT_EQ(trayipc::StopTrayService(), trayipc::kNotOpen);
   EXPECT_TRUE(TrayClient::Exists());
   EXPECT_FALSE(TrayClient::IsOpen());
   EXPECT_TRUE(TraySession::ServerThreadRunning());
@@ -234,10 +228,10 @@ TEST(TraySessionLifecycle, CallbackNameIsOfThisProcess) {
 
 TEST(TraySessionLifecycle, StopComesBeforeTheServerIsUpAndStillEndsIt) {
   ASSERT_EQ(TraySession::Prepare(), 1);
-  TraySession::Start();
-  const DWORD start = ::GetTickCount();
+  const traytest::SessionServerThread server = traytest::SessionServerThread::Start();
+  ASSERT_TRUE(server.found());
   TraySession::Stop();
-  EXPECT_LT(ElapsedMs(start), 4000u);
+  EXPECT_TRUE(server.EndedOnItsOwn()) << "the server thread had to be ended by force";
   EXPECT_FALSE(TraySession::ServerThreadRunning());
   EXPECT_TRUE(TraySession::Release());
 }

@@ -3,7 +3,8 @@
 //   program_helper window CLASS SECONDS   owns a top-level window of CLASS; on WM_CLOSE it
 //                                         ends with 100 + lParam
 //   program_helper monitor SECONDS        owns the monitor window with its notification-area
-//                                         icon; ends with 50 once the icon was taken away
+//                                         icon (the window is titled "icon added" once the
+//                                         icon is there); ends with 50 once it was taken away
 //   program_helper service NAME           runs as the service NAME until it is stopped
 //   program_helper stuck NAME             the same, but never gets past stop-pending
 // Exit codes 2 (time up), 4 (no window), 5 (no icon), 64 (bad arguments).
@@ -17,6 +18,7 @@ namespace {
 
 constexpr UINT kMonitorIconId = 5769;
 constexpr UINT_PTR kIconPollTimer = 1;
+const wchar_t kIconAddedTitle[] = L"icon added";
 
 SERVICE_STATUS_HANDLE g_status_handle = nullptr;
 HANDLE g_stop_event = nullptr;
@@ -102,6 +104,7 @@ int RunWindow(const wchar_t* class_name, int seconds, bool monitor) {
       if (!added) ::Sleep(100);
     }
     if (!added) return 5;
+    ::SetWindowTextW(window, kIconAddedTitle);
     ::SetTimer(window, kIconPollTimer, 200, nullptr);
   }
   const DWORD deadline = ::GetTickCount() + static_cast<DWORD>(seconds) * 1000;

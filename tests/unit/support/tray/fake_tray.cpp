@@ -1,9 +1,10 @@
-#include "fake_tray.h"
+#include "support/tray/fake_tray.h"
 
 #include <thrift/protocol/TProtocol.h>
 #include <thrift/transport/TPipe.h>
 
 #include <exception>
+#include <utility>
 
 #include "NvTrayClient.h"
 #include "trayipc/pipe_names.h"
@@ -37,7 +38,18 @@ int32_t RecordingTray::SetAuthKey(int32_t iPID, int32_t iAuthKey) {
 
 bool RecordingTray::stopService() {
   Record({"stopService", {}, {}});
+  std::function<void()> action;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    action = on_stop_service_;
+  }
+  if (action) action();
   return true;
+}
+
+void RecordingTray::OnStopService(std::function<void()> action) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  on_stop_service_ = std::move(action);
 }
 
 int32_t RecordingTray::SendMsg2Users(int32_t iSessionFrom, const std::string& strClass,
@@ -111,10 +123,12 @@ bool NoResultProcessor::process(std::shared_ptr<TProtocol> in, std::shared_ptr<T
 }
 
 ServerOnThread::ServerOnThread(std::shared_ptr<apache::thrift::TProcessor> processor,
-                               std::wstring pipe_path) {
+                               std::wstring pipe_path)
+    : listening_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
   trayipc::RpcServerSettings settings;
   settings.pipe_path = std::move(pipe_path);
-  settings.on_pipe_created = [this](HANDLE) { listening_ = true; };
+  HANDLE listening = listening_.get();
+  settings.on_pipe_created = [listening](HANDLE) { ::SetEvent(listening); };
   thread_ = std::thread([this, processor, settings] { server_.Serve(processor, settings); });
 }
 
@@ -124,9 +138,7 @@ ServerOnThread::~ServerOnThread() {
 }
 
 bool ServerOnThread::WaitUntilListening(DWORD timeout_ms) {
-  const DWORD start = ::GetTickCount();
-  while (!listening_ && ElapsedMs(start) < timeout_ms) ::Sleep(10);
-  return listening_;
+  return ::WaitForSingleObject(listening_.get(), timeout_ms) == WAIT_OBJECT_0;
 }
 
 std::wstring TrayPipePath() {
@@ -136,7 +148,5 @@ std::wstring TrayPipePath() {
 std::shared_ptr<apache::thrift::TProcessor> TrayProcessor(std::shared_ptr<RecordingTray> tray) {
   return std::make_shared<nvtray::NvTrayServiceProcessor>(std::move(tray));
 }
-
-DWORD ElapsedMs(DWORD start) { return ::GetTickCount() - start; }
 
 }  // namespace traytest

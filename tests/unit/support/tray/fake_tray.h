@@ -1,5 +1,6 @@
 // Test stand-ins on the serving side of the tray protocol: a tray that records what it
-// is asked, a tray whose replies lack their result, and a server run on a thread.
+// is asked, a tray whose replies lack their result, and a server run on a thread. Built
+// into the suites that talk to a tray (their extra.cmake adds this file).
 #pragma once
 
 #include <thrift/TProcessor.h>
@@ -9,7 +10,7 @@
 #include <windows.h>
 // clang-format on
 
-#include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "NvTrayService.h"
+#include "base/scoped_handle.h"
 #include "trayipc/rpc_server.h"
 
 namespace traytest {
@@ -48,6 +50,8 @@ class RecordingTray : public nvtray::NvTrayServiceNull {
 
   std::vector<Call> Calls();
   size_t Count(const std::string& method);
+  // Called on the server's thread after a stopService call is recorded, before the reply.
+  void OnStopService(std::function<void()> action);
 
  private:
   void Record(Call call);
@@ -55,6 +59,7 @@ class RecordingTray : public nvtray::NvTrayServiceNull {
   bool accept_;
   std::mutex mutex_;
   std::vector<Call> calls_;
+  std::function<void()> on_stop_service_;
 };
 
 // Answers every call with a reply that has no fields at all.
@@ -74,15 +79,12 @@ class ServerOnThread {
 
  private:
   trayipc::RpcServer server_;
-  std::atomic<bool> listening_{false};
+  base::UniqueKernelHandle listening_;
   std::thread thread_;
 };
 
 // The fake tray on this machine's real tray pipe.
 std::wstring TrayPipePath();
 std::shared_ptr<apache::thrift::TProcessor> TrayProcessor(std::shared_ptr<RecordingTray> tray);
-
-// Milliseconds since `start` (GetTickCount based).
-DWORD ElapsedMs(DWORD start);
 
 }  // namespace traytest
