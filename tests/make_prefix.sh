@@ -3,7 +3,7 @@
 # the current layout (the stamp names what this script puts into a prefix).
 set -euo pipefail
 prefix=$1 arch=${2:-win64}
-layout="nulldisplay-1 $arch"
+layout="nulldisplay-1 fonts-1 $arch"
 [ "$(cat "$prefix/.bw-prefix" 2>/dev/null)" = "$layout" ] && exit 0
 mkdir -p "$(dirname "$prefix")"
 tmp="$prefix.tmp.$$"
@@ -13,6 +13,37 @@ wineboot -i >/dev/null 2>&1
 # Wine's null display driver lets programs create windows without any X display; a test
 # that needs a real screen (Xvfb) deletes this value in its own prefix.
 wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+
+# Wine sees only the host's fonts. The faces the language table and the skin ask for are
+# mapped onto the Noto families that cover their scripts (tools/deps.sh installs them). The
+# CJK families borrow Devanagari and Arabic glyphs from the Noto fonts that have them, as
+# Windows' font linking does: Hindi and Arabic texts are drawn in "Microsoft JhengHei".
+multi_sz() {  # REG_MULTI_SZ data of ASCII strings, as a REGEDIT4 file writes it
+  printf '%s\0' "$@" | od -An -v -tx1 | tr -s ' \n' ',' |
+    sed 's/^,//; s/,$//; s/^/hex(7):/; s/$/,00/'
+}
+other_scripts=("NotoSansDevanagari-Regular.ttf,Noto Sans Devanagari"
+               "NotoSansArabic-Regular.ttf,Noto Sans Arabic")
+fonts_reg="$tmp/bw-fonts.reg"
+{
+  echo 'REGEDIT4'
+  echo
+  echo '[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes]'
+  for pair in "Segoe UI=Noto Sans" "Tahoma=Noto Sans" "MS Shell Dlg=Noto Sans" \
+              "MS Shell Dlg 2=Noto Sans" \
+              "Microsoft JhengHei=Noto Sans CJK TC" "Microsoft YaHei=Noto Sans CJK SC" \
+              "MS UI Gothic=Noto Sans CJK JP" "Meiryo=Noto Sans CJK JP" \
+              "Yu Gothic UI=Noto Sans CJK JP" "Malgun Gothic=Noto Sans CJK KR"; do
+    echo "\"${pair%%=*}\"=\"${pair#*=}\""
+  done
+  echo
+  echo '[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink]'
+  for cjk in TC SC JP KR; do
+    echo "\"Noto Sans CJK $cjk\"=$(multi_sz "${other_scripts[@]}")"
+  done
+} > "$fonts_reg"
+wine regedit /S "$(winepath -w "$fonts_reg")" >/dev/null 2>&1
+rm -f "$fonts_reg"
 wineserver -w
 echo "$layout" > "$tmp/.bw-prefix"
 rm -rf "$prefix"
