@@ -12,7 +12,7 @@ template <typename T>
 class ComPtr {
  public:
   ComPtr() noexcept = default;
-  // Takes over a reference the caller already holds.
+  // Takes over a reference the caller already holds, as attach does.
   explicit ComPtr(T* p) noexcept : p_(p) {}
   ComPtr(const ComPtr& other) noexcept : p_(other.p_) {
     if (p_) p_->AddRef();
@@ -30,6 +30,24 @@ class ComPtr {
 
   void reset() noexcept {
     if (T* old = std::exchange(p_, nullptr)) old->Release();
+  }
+  // Adopting and sharing a raw pointer are kept apart, so no caller adds a reference by
+  // hand. attach takes over a reference the caller already holds (a new object's first
+  // one, or one an out-parameter gave); copy_from adds one of its own to a pointer that
+  // someone else keeps owning.
+  void attach(T* p) noexcept {
+    T* old = std::exchange(p_, p);
+    if (old) old->Release();
+  }
+  void copy_from(T* p) noexcept {
+    if (p) p->AddRef();
+    attach(p);
+  }
+  // Hands out a reference of its own through an out-parameter (null when empty).
+  template <typename U>
+  void copy_to(U** out) const noexcept {
+    if (p_) p_->AddRef();
+    *out = p_;
   }
   T* detach() noexcept { return std::exchange(p_, nullptr); }
   T** put() noexcept {

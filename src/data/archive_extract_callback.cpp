@@ -1,6 +1,7 @@
 #include "data/archive_extract_callback.h"
 
 #include <new>
+#include <utility>
 
 #include "base/files.h"
 #include "data/item_path.h"
@@ -20,36 +21,11 @@ DWORD FileSystemAttributes(UINT32 attributes) {
 
 void CArchiveExtractCallback::Init(sevenzip::IInArchive* archive, const std::wstring& output_folder,
                                    IExtractCallback* client) {
-  if (archive) archive->AddRef();
-  archive_ = base::ComPtr<sevenzip::IInArchive>(archive);
+  archive_.copy_from(archive);
   output_folder_ = output_folder;
   if (output_folder_.empty() || output_folder_.back() != L'\\') output_folder_ += L'\\';
   client_ = client;
   error_count_ = 0;
-}
-
-HRESULT CArchiveExtractCallback::QueryInterface(REFIID iid, void** object) noexcept {
-  if (!object) return E_POINTER;
-  *object = nullptr;
-  if (iid == IID_IUnknown || iid == sevenzip::kIidArchiveExtractCallback ||
-      iid == sevenzip::kIidProgress)
-    *object = static_cast<sevenzip::IArchiveExtractCallback*>(this);
-  else if (iid == sevenzip::kIidCryptoGetTextPassword)
-    *object = static_cast<sevenzip::ICryptoGetTextPassword*>(this);
-  else
-    return E_NOINTERFACE;
-  AddRef();
-  return S_OK;
-}
-
-ULONG CArchiveExtractCallback::AddRef() noexcept {
-  return static_cast<ULONG>(::InterlockedIncrement(&refs_));
-}
-
-ULONG CArchiveExtractCallback::Release() noexcept {
-  const LONG left = ::InterlockedDecrement(&refs_);
-  if (left == 0) delete this;
-  return static_cast<ULONG>(left);
 }
 
 // Extraction shows no progress.
@@ -156,12 +132,11 @@ HRESULT CArchiveExtractCallback::OpenOutput(sevenzip::ISequentialOutStream** str
     ::SetFileAttributesW(full_path_.c_str(), FILE_ATTRIBUTE_NORMAL);
     if (!::DeleteFileW(full_path_.c_str())) return E_ABORT;
   }
-  base::ComPtr<COutFileStream> file(new (std::nothrow) COutFileStream);
+  base::ComPtr<COutFileStream> file = base::MakeComObject<COutFileStream>();
   if (!file) return E_OUTOFMEMORY;
   if (!file->Create(full_path_)) return E_ABORT;
-  out_stream_ = file;
-  out_stream_->AddRef();
-  *stream = out_stream_.get();
+  out_stream_ = std::move(file);
+  out_stream_.copy_to(stream);
   return S_OK;
 }
 

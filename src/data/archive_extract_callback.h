@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "base/com_object.h"
 #include "base/com_ptr.h"
 #include "data/extract_callback.h"
 #include "data/out_file_stream.h"
@@ -14,21 +15,18 @@
 
 namespace data {
 
-class CArchiveExtractCallback final : public sevenzip::IArchiveExtractCallback,
-                                      public sevenzip::ICryptoGetTextPassword {
+class CArchiveExtractCallback final
+    : public base::ComObject<
+          base::ComInterface<sevenzip::IArchiveExtractCallback,
+                             sevenzip::kIidArchiveExtractCallback, sevenzip::kIidProgress>,
+          base::ComInterface<sevenzip::ICryptoGetTextPassword,
+                             sevenzip::kIidCryptoGetTextPassword>> {
  public:
-  // Created with one reference, owned by the caller.
-  CArchiveExtractCallback() = default;
-
   // Keeps a reference to `archive`; `client` (may be null) must outlive the extraction.
   void Init(sevenzip::IInArchive* archive, const std::wstring& output_folder,
             IExtractCallback* client);
   // Items whose data came out damaged, and items refused because of their path.
   uint64_t error_count() const { return error_count_; }
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) noexcept override;
-  ULONG STDMETHODCALLTYPE AddRef() noexcept override;
-  ULONG STDMETHODCALLTYPE Release() noexcept override;
 
   HRESULT STDMETHODCALLTYPE SetTotal(UINT64 total) noexcept override;
   HRESULT STDMETHODCALLTYPE SetCompleted(const UINT64* complete) noexcept override;
@@ -40,14 +38,13 @@ class CArchiveExtractCallback final : public sevenzip::IArchiveExtractCallback,
   HRESULT STDMETHODCALLTYPE CryptoGetTextPassword(BSTR* password) noexcept override;
 
  private:
-  ~CArchiveExtractCallback() = default;
+  ~CArchiveExtractCallback() override = default;
 
   HRESULT BeginItem(UINT32 index, sevenzip::ISequentialOutStream** stream, INT32 ask_mode);
   HRESULT ReadItemDetails(UINT32 index);
   HRESULT OpenOutput(sevenzip::ISequentialOutStream** stream);
   void EndItem();
 
-  LONG refs_ = 1;
   base::ComPtr<sevenzip::IInArchive> archive_;
   std::wstring output_folder_;
   IExtractCallback* client_ = nullptr;

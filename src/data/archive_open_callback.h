@@ -3,20 +3,17 @@
 
 #include <windows.h>
 
+#include "base/com_object.h"
 #include "data/sevenzip_interfaces.h"
 
 namespace data {
 
-class CArchiveOpenCallback final : public sevenzip::IArchiveOpenCallback,
-                                   public sevenzip::ICryptoGetTextPassword {
+class CArchiveOpenCallback final
+    : public base::ComObject<
+          base::ComInterface<sevenzip::IArchiveOpenCallback, sevenzip::kIidArchiveOpenCallback>,
+          base::ComInterface<sevenzip::ICryptoGetTextPassword,
+                             sevenzip::kIidCryptoGetTextPassword>> {
  public:
-  // Created with one reference, owned by the caller.
-  CArchiveOpenCallback() = default;
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) noexcept override;
-  ULONG STDMETHODCALLTYPE AddRef() noexcept override;
-  ULONG STDMETHODCALLTYPE Release() noexcept override;
-
   HRESULT STDMETHODCALLTYPE SetTotal(const UINT64* files, const UINT64* bytes) noexcept override;
   HRESULT STDMETHODCALLTYPE SetCompleted(const UINT64* files,
                                          const UINT64* bytes) noexcept override;
@@ -24,9 +21,7 @@ class CArchiveOpenCallback final : public sevenzip::IArchiveOpenCallback,
   HRESULT STDMETHODCALLTYPE CryptoGetTextPassword(BSTR* password) noexcept override;
 
  private:
-  ~CArchiveOpenCallback() = default;
-
-  LONG refs_ = 1;
+  ~CArchiveOpenCallback() override = default;
 };
 
 }  // namespace data

@@ -3,8 +3,7 @@
 #include <shlobj.h>
 #include <windows.h>
 
-#include <new>
-
+#include "base/com_object.h"
 #include "base/com_ptr.h"
 #include "base/files.h"
 #include "data/archive_extract_callback.h"
@@ -38,16 +37,16 @@ int ExtractArchive(const std::wstring& archive_path, const std::wstring& output_
       !archive)
     return -1;
 
-  base::ComPtr<CInFileStream> input(new (std::nothrow) CInFileStream);
+  base::ComPtr<CInFileStream> input = base::MakeComObject<CInFileStream>();
   if (!input || !input->Open(archive_path)) return -1;
 
-  base::ComPtr<CArchiveOpenCallback> open_callback(new (std::nothrow) CArchiveOpenCallback);
+  base::ComPtr<CArchiveOpenCallback> open_callback = base::MakeComObject<CArchiveOpenCallback>();
   if (!open_callback) return -1;
   // S_FALSE is the handler's "not an archive of this format".
   if (archive->Open(input.get(), nullptr, open_callback.get()) != S_OK) return -1;
 
-  base::ComPtr<CArchiveExtractCallback> extract_callback(new (std::nothrow)
-                                                             CArchiveExtractCallback);
+  base::ComPtr<CArchiveExtractCallback> extract_callback =
+      base::MakeComObject<CArchiveExtractCallback>();
   if (!extract_callback) {
     archive->Close();
     return -1;

@@ -11,30 +11,6 @@ bool CInFileStream::Open(const std::wstring& path) {
   return file_.valid();
 }
 
-HRESULT CInFileStream::QueryInterface(REFIID iid, void** object) noexcept {
-  if (!object) return E_POINTER;
-  *object = nullptr;
-  if (iid == IID_IUnknown || iid == sevenzip::kIidInStream ||
-      iid == sevenzip::kIidSequentialInStream)
-    *object = static_cast<sevenzip::IInStream*>(this);
-  else if (iid == sevenzip::kIidStreamGetSize)
-    *object = static_cast<sevenzip::IStreamGetSize*>(this);
-  else
-    return E_NOINTERFACE;
-  AddRef();
-  return S_OK;
-}
-
-ULONG CInFileStream::AddRef() noexcept {
-  return static_cast<ULONG>(::InterlockedIncrement(&refs_));
-}
-
-ULONG CInFileStream::Release() noexcept {
-  const LONG left = ::InterlockedDecrement(&refs_);
-  if (left == 0) delete this;
-  return static_cast<ULONG>(left);
-}
-
 HRESULT CInFileStream::Read(void* data, UINT32 size, UINT32* processed) noexcept {
   if (processed) *processed = 0;
   if (!file_) return E_FAIL;

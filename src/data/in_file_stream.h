@@ -5,22 +5,20 @@
 
 #include <string>
 
+#include "base/com_object.h"
 #include "base/scoped_handle.h"
 #include "data/sevenzip_interfaces.h"
 
 namespace data {
 
-class CInFileStream final : public sevenzip::IInStream, public sevenzip::IStreamGetSize {
+class CInFileStream final
+    : public base::ComObject<
+          base::ComInterface<sevenzip::IInStream, sevenzip::kIidInStream,
+                             sevenzip::kIidSequentialInStream>,
+          base::ComInterface<sevenzip::IStreamGetSize, sevenzip::kIidStreamGetSize>> {
  public:
-  // Created with one reference, owned by the caller.
-  CInFileStream() = default;
-
   // Opens an existing file for reading (others may read it too).
   bool Open(const std::wstring& path);
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) noexcept override;
-  ULONG STDMETHODCALLTYPE AddRef() noexcept override;
-  ULONG STDMETHODCALLTYPE Release() noexcept override;
 
   HRESULT STDMETHODCALLTYPE Read(void* data, UINT32 size, UINT32* processed) noexcept override;
   HRESULT STDMETHODCALLTYPE Seek(INT64 offset, UINT32 origin,
@@ -28,9 +26,8 @@ class CInFileStream final : public sevenzip::IInStream, public sevenzip::IStream
   HRESULT STDMETHODCALLTYPE GetSize(UINT64* size) noexcept override;
 
  private:
-  ~CInFileStream() = default;
+  ~CInFileStream() override = default;
 
-  LONG refs_ = 1;
   base::UniqueFileHandle file_;
 };
 

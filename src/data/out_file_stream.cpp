@@ -22,27 +22,6 @@ HRESULT COutFileStream::Close() {
   return ::CloseHandle(handle) ? S_OK : HResultFromLastError();
 }
 
-HRESULT COutFileStream::QueryInterface(REFIID iid, void** object) noexcept {
-  if (!object) return E_POINTER;
-  *object = nullptr;
-  if (iid != IID_IUnknown && iid != sevenzip::kIidOutStream &&
-      iid != sevenzip::kIidSequentialOutStream)
-    return E_NOINTERFACE;
-  *object = static_cast<sevenzip::IOutStream*>(this);
-  AddRef();
-  return S_OK;
-}
-
-ULONG COutFileStream::AddRef() noexcept {
-  return static_cast<ULONG>(::InterlockedIncrement(&refs_));
-}
-
-ULONG COutFileStream::Release() noexcept {
-  const LONG left = ::InterlockedDecrement(&refs_);
-  if (left == 0) delete this;
-  return static_cast<ULONG>(left);
-}
-
 HRESULT COutFileStream::Write(const void* data, UINT32 size, UINT32* processed) noexcept {
   if (processed) *processed = 0;
   if (!file_) return E_FAIL;

@@ -5,16 +5,16 @@
 
 #include <string>
 
+#include "base/com_object.h"
 #include "base/scoped_handle.h"
 #include "data/sevenzip_interfaces.h"
 
 namespace data {
 
-class COutFileStream final : public sevenzip::IOutStream {
+class COutFileStream final
+    : public base::ComObject<base::ComInterface<sevenzip::IOutStream, sevenzip::kIidOutStream,
+                                                sevenzip::kIidSequentialOutStream>> {
  public:
-  // Created with one reference, owned by the caller.
-  COutFileStream() = default;
-
   // Creates or truncates the file; others may read it while it is written.
   bool Create(const std::wstring& path);
   // Sets the creation and last-write times (the last-access time is left alone).
@@ -24,10 +24,6 @@ class COutFileStream final : public sevenzip::IOutStream {
   bool is_open() const { return file_.valid(); }
   UINT64 bytes_written() const { return bytes_written_; }
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) noexcept override;
-  ULONG STDMETHODCALLTYPE AddRef() noexcept override;
-  ULONG STDMETHODCALLTYPE Release() noexcept override;
-
   HRESULT STDMETHODCALLTYPE Write(const void* data, UINT32 size,
                                   UINT32* processed) noexcept override;
   HRESULT STDMETHODCALLTYPE Seek(INT64 offset, UINT32 origin,
@@ -35,9 +31,8 @@ class COutFileStream final : public sevenzip::IOutStream {
   HRESULT STDMETHODCALLTYPE SetSize(UINT64 new_size) noexcept override;
 
  private:
-  ~COutFileStream() = default;
+  ~COutFileStream() override = default;
 
-  LONG refs_ = 1;
   base::UniqueFileHandle file_;
   UINT64 bytes_written_ = 0;
 };
