@@ -2,16 +2,18 @@
 payload archives, shell links, UTF-16 INI files and the file manifest."""
 from __future__ import annotations
 
-import hashlib
 import re
 import shutil
 import struct
 import subprocess
+import zlib
 from pathlib import Path
 
 from harness import BUILD, REPO, Prefix, installer_with_resources
 
 PRODUCT_ROOT = BUILD / "product" / "root"
+# The payload archive as the build packed it into the installer.
+PAYLOAD = BUILD / "res" / "payload.7z"
 MANIFEST = BUILD / "res" / "file_manifest.utf16"
 VERSION = ".".join(re.search(rf"set\(BW_VERSION_{part} (\d+)\)",
                              (REPO / "cmake" / "version.cmake").read_text()).group(1)
@@ -43,13 +45,31 @@ PENDING = ("HKLM\\SYSTEM\\CurrentControlSet\\Control\\Session Manager",
            "PendingFileRenameOperations")
 
 
-def product_files(root: Path = PRODUCT_ROOT) -> list[str]:
-    """Relative paths (with "/") of every file under `root`."""
-    return sorted(str(p.relative_to(root)) for p in root.rglob("*") if p.is_file())
+def archive_listing(archive: Path) -> dict[str, tuple[int, int] | None]:
+    """Relative path (with "/") -> (size, CRC-32) of each file of a 7z archive; folders map
+    to None."""
+    text = subprocess.run(["7zz", "l", "-slt", str(archive)], check=True,
+                          stdout=subprocess.PIPE, text=True).stdout
+    listing: dict[str, tuple[int, int] | None] = {}
+    for block in text.split("\n\n"):
+        fields = dict(line.split(" = ", 1) for line in block.splitlines() if " = " in line)
+        if "Path" not in fields or "Attributes" not in fields:
+            continue
+        if fields["Attributes"].startswith("D"):
+            listing[fields["Path"]] = None
+        else:
+            listing[fields["Path"]] = (int(fields["Size"]), int(fields["CRC"] or "0", 16))
+    return listing
 
 
-def digest(path: Path) -> str:
-    return hashlib.sha256(path.read_bytes()).hexdigest()
+def payload_files(archive: Path = PAYLOAD) -> dict[str, tuple[int, int]]:
+    """The files the packed payload holds: relative path (with "/") -> (size, CRC-32)."""
+    return {path: entry for path, entry in archive_listing(archive).items() if entry}
+
+
+def size_and_crc(path: Path) -> tuple[int, int]:
+    data = path.read_bytes()
+    return len(data), zlib.crc32(data)
 
 
 def build_archive(source_root: Path, relative_files: list[str], archive: Path) -> bytes:
@@ -76,7 +96,7 @@ def tool_prefix(directory: Path) -> Prefix:
 def small_installer(tools: Prefix, directory: Path, name: str = "SmallSetup.exe",
                     source_root: Path = PRODUCT_ROOT,
                     files: list[str] | None = None) -> Path:
-    """The installer with a payload of a few product files instead of all 755."""
+    """The installer with a payload of a few product files instead of the whole product."""
     archive = build_archive(source_root, files or SMALL_PAYLOAD, directory / f"{name}.7z")
     return installer_with_resources(tools, directory, name, {("FILE", 501): archive})
 
@@ -183,13 +203,17 @@ def installed_files(root) -> dict:
 
 
 def check_files(prefix, folder: str):
+    """Every file of the packed payload is installed under `folder` with its bytes (the
+    theme file with its fonts rewritten)."""
     installed = prefix.find_host_path(folder)
     assert installed and installed.is_dir(), f"{folder} was not created"
-    expected = product_files()
-    assert len(expected) == 755
+    expected = payload_files()
+    assert THEME_FILE in expected, f"the payload {PAYLOAD} has no {THEME_FILE}"
     on_disk = installed_files(installed)
-    wrong = [rel for rel in expected if rel != THEME_FILE and
-             (rel.lower() not in on_disk or digest(on_disk[rel.lower()]) != digest(PRODUCT_ROOT / rel))]
-    assert wrong == [], f"{len(wrong)} files missing or different, e.g. {wrong[:5]}"
-    theme = on_disk[THEME_FILE.lower()].read_bytes()
-    assert theme and theme != (PRODUCT_ROOT / THEME_FILE).read_bytes(), "theme fonts not rewritten"
+    wrong = [rel for rel, entry in sorted(expected.items()) if rel != THEME_FILE and
+             (rel.lower() not in on_disk or size_and_crc(on_disk[rel.lower()]) != entry)]
+    assert wrong == [], \
+        f"{len(wrong)} of {len(expected)} files missing or different, e.g. {wrong[:5]}"
+    theme = on_disk[THEME_FILE.lower()]
+    assert theme.stat().st_size and size_and_crc(theme) != expected[THEME_FILE], \
+        "theme fonts not rewritten"

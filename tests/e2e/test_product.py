@@ -13,6 +13,7 @@ from pathlib import Path
 import pytest
 
 from harness import BUILD, REPO, host_to_windows, wait_until
+from payload_tools import archive_listing
 
 sys.path.insert(0, str(REPO / "tools"))
 import make_manifest  # noqa: E402
@@ -286,21 +287,6 @@ def folder_listing(folder: Path) -> dict[str, tuple[int, int] | None]:
         relative = path.relative_to(folder).as_posix()
         listing[relative] = (path.stat().st_size, zlib.crc32(path.read_bytes())) \
             if path.is_file() else None
-    return listing
-
-
-def archive_listing(archive: Path) -> dict[str, tuple[int, int] | None]:
-    text = subprocess.run(["7zz", "l", "-slt", str(archive)], check=True,
-                          stdout=subprocess.PIPE, text=True).stdout
-    listing: dict[str, tuple[int, int] | None] = {}
-    for block in text.split("\n\n"):
-        fields = dict(line.split(" = ", 1) for line in block.splitlines() if " = " in line)
-        if "Path" not in fields or "Attributes" not in fields:
-            continue
-        if fields["Attributes"].startswith("D"):
-            listing[fields["Path"]] = None
-        else:
-            listing[fields["Path"]] = (int(fields["Size"]), int(fields["CRC"] or "0", 16))
     return listing
 
 
