@@ -81,13 +81,21 @@ void CInstallProc::ChooseWorkFolder() {
   status = first_result;
 }
 
+bool CInstallProc::WaitForWindow() {
+  const HANDLE waits[] = {window_ready_.get(), thread()};
+  if (!waits[0] || !waits[1]) return false;
+  // A thread that ends first never made its window; when both are signalled the window
+  // came first, but may be gone already.
+  return ::WaitForMultipleObjects(2, waits, FALSE, INFINITE) == WAIT_OBJECT_0 && window();
+}
+
 bool CInstallProc::StartInstall(HWND notify_window, const std::wstring& folder) {
   if (folder.empty()) return false;
+  notify_window_ = notify_window;
+  if (!WaitForWindow()) return false;
   auto* block = static_cast<wchar_t*>(::HeapAlloc(::GetProcessHeap(), HEAP_ZERO_MEMORY, 2000));
   if (!block) return false;
   folder.copy(block, folder.size() < 259 ? folder.size() : 259);
-  notify_window_ = notify_window;
-  ::WaitForSingleObject(window_ready_.get(), INFINITE);
   if (!::PostMessageW(window(), WM_COMMAND, kStartInstallCommand,
                       reinterpret_cast<LPARAM>(block))) {
     ::HeapFree(::GetProcessHeap(), 0, block);

@@ -27,7 +27,8 @@ class CInstallProc : public CSomWorkerThread<CInstallProc>, public data::IExtrac
   ~CInstallProc() override;
 
   // Interactive road: the folder is handed to the worker thread, which installs there
-  // and posts progress to `notify_window`. Called once per run.
+  // and posts progress to `notify_window`. Called once per run. False when the worker's
+  // thread or window is not there (nothing is installed then).
   bool StartInstall(HWND notify_window, const std::wstring& folder);
   // Silent road: unpacks and installs on a thread of its own while this thread pumps
   // `notice`. True when `status` is 0; a run that could not start (no install folder,
@@ -54,6 +55,9 @@ class CInstallProc : public CSomWorkerThread<CInstallProc>, public data::IExtrac
 
  private:
   void ChooseWorkFolder();
+  // Waits until the worker window exists; false when its thread ended (or never started)
+  // without one.
+  bool WaitForWindow();
   void UnpackPayload();
   bool RunSequence();
   void Progress(int position);

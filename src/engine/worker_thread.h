@@ -9,6 +9,9 @@
 
 namespace engine {
 
+// The window class of every worker's message-only window.
+constexpr wchar_t kWorkerWindowClass[] = L"BrightwallWorkerWindow";
+
 template <typename T>
 class CSomWorkerThread {
  public:
@@ -23,11 +26,10 @@ class CSomWorkerThread {
   virtual bool OnThreadStart() { return true; }
   virtual void OnThreadEnd() {}
 
-  // Starts the thread, which creates the window. Always reports true: a thread that
-  // could not start leaves the window missing, which its users notice.
+  // Starts the thread, which creates the window. False when the thread could not start.
   bool StartThread() {
     thread_.reset(::CreateThread(nullptr, 0, &CSomWorkerThread::ThreadMain, this, 0, &thread_id_));
-    return true;
+    return thread_.valid();
   }
 
   // Asks the thread to end and waits up to `limit` milliseconds for it.
@@ -46,15 +48,18 @@ class CSomWorkerThread {
   HWND window() const { return window_; }
 
  protected:
+  // The running (or ended) thread; null when none was started. It is signalled once the
+  // thread has ended, with or without its window.
+  HANDLE thread() const { return thread_.get(); }
+
   // Creates the message-only window on the calling thread.
   HWND CreateMessageWindow() {
-    static const wchar_t kClass[] = L"BrightwallWorkerWindow";
     WNDCLASSEXW wc{sizeof(wc)};
     wc.lpfnWndProc = &CSomWorkerThread::WindowProc;
     wc.hInstance = ::GetModuleHandleW(nullptr);
-    wc.lpszClassName = kClass;
+    wc.lpszClassName = kWorkerWindowClass;
     ::RegisterClassExW(&wc);  // fails harmlessly when it is already registered
-    return ::CreateWindowExW(0, kClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+    return ::CreateWindowExW(0, kWorkerWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
                              ::GetModuleHandleW(nullptr), this);
   }
 
