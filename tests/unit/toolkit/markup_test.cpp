@@ -1,12 +1,16 @@
 // The markup reader: texts with inline tags cut into runs, the colour and command-id
-// values, message line breaks and the formatting of translated format strings.
+// values, message line breaks and the formatting of translated format strings; then the
+// text control's layout of those runs, measured with the skin's real fonts.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "controls_test_host.h"
 #include "ui/toolkit/markup.h"
 #include "ui/toolkit/markup_format.h"
+#include "ui/toolkit/skin.h"
+#include "ui/toolkit/som_text.h"
 
 namespace toolkit {
 
@@ -46,7 +50,7 @@ struct MarkupCase {
 class MarkupRuns : public ::testing::TestWithParam<MarkupCase> {};
 
 TEST_P(MarkupRuns, CutsTheTextIntoStyledRuns) {
-  EXPECT_EQ(ParseMarkup(GetParam().markup), GetParam().runs) << GetParam().name;
+  EXPECT_EQ(ParseMarkup(GetParam().markup), GetParam().runs);
 }
 
 // The licence text as the shipped English table gives it, after formatting with 1001, 1002.
@@ -100,7 +104,8 @@ const MarkupCase kMarkupCases[] = {
     {"colour without digits is black", L"{&#color=red}a", {Plain(L"a", D, 0)}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Table, MarkupRuns, ::testing::ValuesIn(kMarkupCases));
+INSTANTIATE_TEST_SUITE_P(Table, MarkupRuns, ::testing::ValuesIn(kMarkupCases),
+                         controls_test::NameOfRow());
 
 TEST(MarkupValues, ColoursAreColorrefsKeptTo32Bits) {
   EXPECT_EQ(ParseMarkupColour(L"0xffae00"), 0xFFAE00);  // red 0x00, green 0xAE, blue 0xFF
@@ -171,6 +176,95 @@ TEST(MarkupFormat, FillsTheGivenArgumentsOnly) {
   for (const FormatCase& c : cases) {
     EXPECT_EQ(FormatUiText(c.format, c.args), c.expected);
   }
+}
+
+// ---------------------------------------------------------------------------------------
+// Layout with real fonts. Wine has no "Segoe UI"; its font mapper picks a face of its own,
+// so only what holds for any face is checked: pixel heights, order and sums.
+
+class TextLayout : public testing::Test {
+ protected:
+  void Make(const std::wstring& markup, int max_width = -1, HFONT font = nullptr) {
+    text.set_max_width(max_width);
+    text.set_font(font);
+    text.Create(&host.manager(), 0, 0, 10, 4, 0, 0, 0, kSomWndVisible | kSomWndAutoSize);
+    text.SetText(markup);
+  }
+  static LONG Width(const RECT& r) { return r.right - r.left; }
+  static LONG Height(const RECT& r) { return r.bottom - r.top; }
+
+  CSomTextWnd text;
+  controls_test::TestHost host{400, 60};  // last: its window goes before the text
+};
+
+TEST_F(TextLayout, RunsSitSideBySideOnACommonBottomLine) {
+  Make(L"small {&#font=10}BIG{&#/font}{&#font=6} middle");
+  const auto& runs = text.runs();
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_EQ(runs[1].font, 9);
+  // Character heights 12, 24 and 16 pixels: each cell at least that high, in that order.
+  EXPECT_GE(Height(runs[0].rect), 12);
+  EXPECT_GE(Height(runs[1].rect), 24);
+  EXPECT_GT(Height(runs[1].rect), Height(runs[2].rect));
+  EXPECT_GT(Height(runs[2].rect), Height(runs[0].rect));
+  LONG x = 0;
+  for (const auto& run : runs) {
+    EXPECT_GT(Width(run.rect), 0) << "the font measures nothing";
+    EXPECT_EQ(run.rect.left, x);
+    EXPECT_EQ(run.rect.bottom, Height(runs[1].rect));
+    x = run.rect.right;
+  }
+  EXPECT_EQ(runs[0].rect.top, Height(runs[1].rect) - Height(runs[0].rect));
+  const RECT expected{10, 4, 10 + x, 4 + Height(runs[1].rect)};
+  EXPECT_TRUE(::EqualRect(&text.rect(), &expected));
+}
+
+TEST_F(TextLayout, BoldAndLargerFontsMeasureWider) {
+  Make(L"Install{&#font=2}Install{&#font=10}Install");
+  const auto& runs = text.runs();
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_GE(Width(runs[1].rect), Width(runs[0].rect));
+  EXPECT_GT(Width(runs[2].rect), Width(runs[1].rect));
+}
+
+TEST_F(TextLayout, TheControlsFontAppliesToRunsWithoutOne) {
+  Make(L"{&#font=1}a{&#/font}a", -1, Skin().Font(9));
+  const auto& runs = text.runs();
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_GT(Height(runs[1].rect), Height(runs[0].rect));
+  EXPECT_EQ(text.height(), Height(runs[1].rect));
+}
+
+TEST_F(TextLayout, MaxWidthLimitsTheSize) {
+  Make(L"A text much wider than thirty pixels", 30);
+  ASSERT_EQ(text.runs().size(), 1u);
+  EXPECT_GT(Width(text.runs()[0].rect), 30);
+  EXPECT_EQ(text.width(), 30);
+}
+
+TEST_F(TextLayout, EmptyAndBrokenTextsStillLayOut) {
+  Make(L"");
+  EXPECT_TRUE(text.runs().empty());
+  EXPECT_EQ(text.width(), 0);
+  EXPECT_EQ(text.height(), 0);
+
+  std::wstring huge(20000, L'x');
+  huge += L"{&#font=7}{&#a=button:1}{&#unknown}{&#color=#FFFFFFFFFFFFFFFF}{&#";
+  text.SetText(huge);
+  ASSERT_EQ(text.runs().size(), 2u);
+  EXPECT_EQ(text.runs()[1].text, L"{&#");
+  EXPECT_EQ(text.runs()[1].rect.left, text.runs()[0].rect.right);
+  EXPECT_TRUE(text.IsTransparent());
+}
+
+TEST_F(TextLayout, SameTextAgainChangesNothing) {
+  Make(L"{&#a=button:5}link");
+  host.Move(12, 6);
+  ASSERT_EQ(text.hovered_run(), 0);
+  text.SetText(L"{&#a=button:5}link");
+  EXPECT_EQ(text.hovered_run(), 0);
+  text.SetText(L"{&#a=button:5}Link");
+  EXPECT_EQ(text.hovered_run(), -1);
 }
 
 }  // namespace

@@ -1,0 +1,36 @@
+#include "ui/toolkit/som_button3.h"
+
+namespace toolkit {
+
+void CSomButton3::SetImage(CSomBitmap* image) {
+  image_ = image;
+  FitToImage();
+  Invalidate();
+}
+
+void CSomButton3::SetOverlay(CSomBitmap* overlay, int frame) {
+  overlay_ = overlay;
+  overlay_frame_ = frame;
+  Invalidate();
+}
+
+void CSomButton3::OnCreate() {
+  SetFlags(kSomWndTransparent, true);
+  ClearMouseState();
+  FitToImage();
+}
+
+void CSomButton3::FitToImage() {
+  if (!image_ || !IsAutoSize() || image_->FrameWidth() == 0) return;
+  Resize(image_->FrameWidth(), image_->FrameHeight());
+}
+
+void CSomButton3::Paint(HDC dc, int /*state*/, int /*part*/) {
+  if (image_) image_->DrawAt(dc, 0, 0, StateFrameIndex());
+  if (overlay_) {
+    overlay_->DrawAt(dc, (width() - overlay_->FrameWidth()) / 2,
+                     (height() - overlay_->FrameHeight()) / 2, overlay_frame_);
+  }
+}
+
+}  // namespace toolkit

@@ -1,0 +1,14 @@
+#include "ui/toolkit/som_button_dropdown.h"
+
+#include "ui/toolkit/skin.h"
+
+namespace toolkit {
+
+void CDropDownButton::Paint(HDC dc, int /*state*/, int /*part*/) {
+  DrawBackground(dc);
+  if (!background()) return;
+  DrawCaption(dc, Skin().Font(0), RECT{0, 0, width() - kArrowWidth, background()->FrameHeight()},
+              DT_CENTER | DT_SINGLELINE | DT_VCENTER);
+}
+
+}  // namespace toolkit

@@ -1,0 +1,23 @@
+#include "ui/toolkit/som_button_path.h"
+
+#include "ui/toolkit/skin.h"
+
+namespace toolkit {
+
+void CPathButton::SetCaption(const std::wstring& caption) {
+  CSomWndTipImpl<CSomButton4>::SetCaption(caption);
+  set_tip_text(caption);
+}
+
+void CPathButton::Paint(HDC dc, int /*state*/, int /*part*/) {
+  DrawBackground(dc);
+  if (CSomBitmap* image = icon()) {
+    image->DrawAt(dc, content_x(), (height() - image->FrameHeight()) / 2, icon_frame());
+  }
+  if (!background()) return;
+  DrawCaption(dc, Skin().Font(bold() ? 5 : 0),
+              RECT{2, 2, width() - kFolderIconWidth, background()->FrameHeight() - 2},
+              DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_PATH_ELLIPSIS);
+}
+
+}  // namespace toolkit
