@@ -119,9 +119,10 @@ std::wstring BuildReferralLink(const std::wstring& machine_id, const std::wstrin
   if (!blob || blob->empty() || blob->size() > kMaxKeyBytes) return {};
   for (auto& b : *blob) b = static_cast<unsigned char>(~b);
 
-  base::CryptContext provider;
-  base::CryptKey public_key(provider.get(), blob->data(), blob->size());
-  if (!public_key.get()) return {};
+  const base::UniqueCryptProvider provider = base::AcquireVerifyContext();
+  const base::UniqueCryptKey public_key =
+      base::ImportCryptKey(provider.get(), blob->data(), blob->size());
+  if (!public_key) return {};
   const std::string plain = base::WideToUtf8(L"mid=" + machine_id + L"&ch=" + channel);
   auto cipher = Encrypt(public_key.get(), plain);
   if (!cipher) return {};

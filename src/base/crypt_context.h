@@ -1,4 +1,6 @@
-// Owners of CryptoAPI objects: a verify-only provider context, an imported key and a hash.
+// Making the CryptoAPI objects the installer uses, each in its owner from scoped_handle.h:
+// a verify-only provider context, an imported key and a hash. Each is empty when the
+// system refused it, and one made from an empty provider is empty too.
 #pragma once
 
 #include <windows.h>
@@ -6,58 +8,30 @@
 
 #include <cstddef>
 
+#include "base/scoped_handle.h"
+
 namespace base {
 
-class CryptContext {
- public:
-  // PROV_RSA_FULL by default; PROV_RSA_AES for SHA-256.
-  explicit CryptContext(DWORD provider_type = PROV_RSA_FULL) {
-    if (!::CryptAcquireContextW(&handle_, nullptr, nullptr, provider_type, CRYPT_VERIFYCONTEXT))
-      handle_ = 0;
-  }
-  ~CryptContext() {
-    if (handle_) ::CryptReleaseContext(handle_, 0);
-  }
-  CryptContext(const CryptContext&) = delete;
-  CryptContext& operator=(const CryptContext&) = delete;
-  HCRYPTPROV get() const { return handle_; }
+// PROV_RSA_FULL by default; PROV_RSA_AES for SHA-256.
+inline UniqueCryptProvider AcquireVerifyContext(DWORD provider_type = PROV_RSA_FULL) {
+  HCRYPTPROV handle = 0;
+  if (!::CryptAcquireContextW(&handle, nullptr, nullptr, provider_type, CRYPT_VERIFYCONTEXT))
+    return {};
+  return UniqueCryptProvider(handle);
+}
 
- private:
-  HCRYPTPROV handle_ = 0;
-};
+// A key from a key blob.
+inline UniqueCryptKey ImportCryptKey(HCRYPTPROV provider, const unsigned char* blob, size_t size) {
+  HCRYPTKEY handle = 0;
+  if (!provider || !::CryptImportKey(provider, blob, static_cast<DWORD>(size), 0, 0, &handle))
+    return {};
+  return UniqueCryptKey(handle);
+}
 
-// A key imported from a key blob; empty when the provider refused it.
-class CryptKey {
- public:
-  CryptKey(HCRYPTPROV provider, const unsigned char* blob, size_t size) {
-    if (!provider || !::CryptImportKey(provider, blob, static_cast<DWORD>(size), 0, 0, &handle_))
-      handle_ = 0;
-  }
-  ~CryptKey() {
-    if (handle_) ::CryptDestroyKey(handle_);
-  }
-  CryptKey(const CryptKey&) = delete;
-  CryptKey& operator=(const CryptKey&) = delete;
-  HCRYPTKEY get() const { return handle_; }
-
- private:
-  HCRYPTKEY handle_ = 0;
-};
-
-class CryptHash {
- public:
-  CryptHash(HCRYPTPROV provider, ALG_ID algorithm) {
-    if (!provider || !::CryptCreateHash(provider, algorithm, 0, 0, &handle_)) handle_ = 0;
-  }
-  ~CryptHash() {
-    if (handle_) ::CryptDestroyHash(handle_);
-  }
-  CryptHash(const CryptHash&) = delete;
-  CryptHash& operator=(const CryptHash&) = delete;
-  HCRYPTHASH get() const { return handle_; }
-
- private:
-  HCRYPTHASH handle_ = 0;
-};
+inline UniqueCryptHash CreateCryptHash(HCRYPTPROV provider, ALG_ID algorithm) {
+  HCRYPTHASH handle = 0;
+  if (!provider || !::CryptCreateHash(provider, algorithm, 0, 0, &handle)) return {};
+  return UniqueCryptHash(handle);
+}
 
 }  // namespace base

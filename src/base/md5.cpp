@@ -8,9 +8,9 @@
 namespace base {
 
 bool ComputeMd5(const void* data, size_t size, Md5Digest* digest) {
-  CryptContext context;
-  CryptHash hash(context.get(), CALG_MD5);
-  if (!hash.get()) return false;
+  const UniqueCryptProvider provider = AcquireVerifyContext();
+  const UniqueCryptHash hash = CreateCryptHash(provider.get(), CALG_MD5);
+  if (!hash) return false;
   const auto* bytes = static_cast<const BYTE*>(data);
   while (size > 0) {
     DWORD chunk = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);

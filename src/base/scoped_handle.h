@@ -3,6 +3,7 @@
 #pragma once
 
 #include <windows.h>
+#include <wincrypt.h>
 
 #include <utility>
 
@@ -92,6 +93,25 @@ struct GdiObjectTraits {
   static void close(pointer h) noexcept { ::DeleteObject(h); }
 };
 
+// CryptoAPI's handles are numbers, zero meaning "none"; base/crypt_context.h makes them.
+struct CryptProviderTraits {
+  using pointer = HCRYPTPROV;
+  static pointer invalid() noexcept { return 0; }
+  static void close(pointer h) noexcept { ::CryptReleaseContext(h, 0); }
+};
+
+struct CryptKeyTraits {
+  using pointer = HCRYPTKEY;
+  static pointer invalid() noexcept { return 0; }
+  static void close(pointer h) noexcept { ::CryptDestroyKey(h); }
+};
+
+struct CryptHashTraits {
+  using pointer = HCRYPTHASH;
+  static pointer invalid() noexcept { return 0; }
+  static void close(pointer h) noexcept { ::CryptDestroyHash(h); }
+};
+
 using UniqueKernelHandle = UniqueHandle<KernelHandleTraits>;
 using UniqueFileHandle = UniqueHandle<FileHandleTraits>;
 using UniqueFindHandle = UniqueHandle<FindHandleTraits>;
@@ -100,5 +120,8 @@ using UniqueModule = UniqueHandle<ModuleTraits>;
 using UniqueServiceHandle = UniqueHandle<ServiceHandleTraits>;
 using UniqueLocalMemory = UniqueHandle<LocalMemoryTraits>;
 using UniqueGdiObject = UniqueHandle<GdiObjectTraits>;
+using UniqueCryptProvider = UniqueHandle<CryptProviderTraits>;
+using UniqueCryptKey = UniqueHandle<CryptKeyTraits>;
+using UniqueCryptHash = UniqueHandle<CryptHashTraits>;
 
 }  // namespace base

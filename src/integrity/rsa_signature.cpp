@@ -11,10 +11,11 @@ bool VerifyRsaSignature(const unsigned char* public_key, size_t public_key_size,
                         size_t signature_size) {
   if (!signature || signature_size == 0 || signature_size > 0x10000) return false;
   // The AES provider is the one that knows SHA-256 (Windows XP SP3 and later).
-  base::CryptContext provider(PROV_RSA_AES);
-  base::CryptKey key(provider.get(), public_key, public_key_size);
-  base::CryptHash hash(provider.get(), algorithm);
-  if (!key.get() || !hash.get()) return false;
+  const base::UniqueCryptProvider provider = base::AcquireVerifyContext(PROV_RSA_AES);
+  const base::UniqueCryptKey key =
+      base::ImportCryptKey(provider.get(), public_key, public_key_size);
+  const base::UniqueCryptHash hash = base::CreateCryptHash(provider.get(), algorithm);
+  if (!key || !hash) return false;
   for (const DataPiece& piece : pieces) {
     size_t left = piece.size;
     const unsigned char* at = piece.data;
