@@ -32,7 +32,8 @@ uint32_t ReadNumber(const std::wstring& text, size_t pos, int base) {
 }
 
 bool HasHexPrefix(const std::wstring& text, size_t pos) {
-  return text.size() >= pos + 2 && text[pos] == L'0' && (text[pos + 1] == L'x' || text[pos + 1] == L'X');
+  return text.size() >= pos + 2 && text[pos] == L'0' &&
+         (text[pos + 1] == L'x' || text[pos + 1] == L'X');
 }
 
 bool StartsWithNoCase(const std::wstring& text, const std::wstring& lower_prefix) {
@@ -150,8 +151,8 @@ bool ParseButtonTarget(const std::wstring& target, int* id) {
   static const std::wstring kPrefix = L"button:";
   if (!StartsWithNoCase(target, kPrefix)) return false;
   const size_t pos = kPrefix.size();
-  uint32_t number = HasHexPrefix(target, pos) ? ReadNumber(target, pos + 2, 16)
-                                              : ReadNumber(target, pos, 10);
+  uint32_t number =
+      HasHexPrefix(target, pos) ? ReadNumber(target, pos + 2, 16) : ReadNumber(target, pos, 10);
   if (number > 0xFFFF) return false;
   *id = static_cast<int>(number);
   return true;

@@ -14,12 +14,28 @@ enum class Conversion { kNone, kSigned, kUnsigned, kChar, kReal, kText };
 
 Conversion ConversionOf(wchar_t c) {
   switch (c) {
-    case L'd': case L'i': return Conversion::kSigned;
-    case L'u': case L'o': case L'x': case L'X': return Conversion::kUnsigned;
-    case L'c': return Conversion::kChar;
-    case L'e': case L'E': case L'f': case L'F': case L'g': case L'G': return Conversion::kReal;
-    case L's': case L'S': return Conversion::kText;
-    default: return Conversion::kNone;
+    case L'd':
+    case L'i':
+      return Conversion::kSigned;
+    case L'u':
+    case L'o':
+    case L'x':
+    case L'X':
+      return Conversion::kUnsigned;
+    case L'c':
+      return Conversion::kChar;
+    case L'e':
+    case L'E':
+    case L'f':
+    case L'F':
+    case L'g':
+    case L'G':
+      return Conversion::kReal;
+    case L's':
+    case L'S':
+      return Conversion::kText;
+    default:
+      return Conversion::kNone;
   }
 }
 
@@ -54,15 +70,19 @@ void SkipLengthModifier(const std::wstring& text, size_t* pos) {
 
 std::wstring Natural(const FormatArg& arg) {
   switch (arg.kind()) {
-    case FormatArg::Kind::kInteger: return base::Format(L"%I64d", arg.integer());
-    case FormatArg::Kind::kReal: return base::Format(L"%g", arg.real());
-    case FormatArg::Kind::kText: break;
+    case FormatArg::Kind::kInteger:
+      return base::Format(L"%I64d", arg.integer());
+    case FormatArg::Kind::kReal:
+      return base::Format(L"%g", arg.real());
+    case FormatArg::Kind::kText:
+      break;
   }
   return arg.text();
 }
 
-// spec is "%", the flags, width and precision as sanitised; conv the conversion letter.
-std::wstring Convert(const std::wstring& spec, wchar_t conv, Conversion kind, const FormatArg& arg) {
+// head is "%", the flags, width and precision as sanitised; conv the conversion letter.
+std::wstring Convert(const std::wstring& head, wchar_t conv, Conversion kind,
+                     const FormatArg& arg) {
   const bool numeric_arg = arg.kind() != FormatArg::Kind::kText;
   switch (kind) {
     case Conversion::kSigned:
@@ -73,18 +93,18 @@ std::wstring Convert(const std::wstring& spec, wchar_t conv, Conversion kind, co
                             ? arg.integer()
                             : static_cast<long long>(arg.real());
       if (kind == Conversion::kChar) {
-        return base::Format((spec + L"c").c_str(), static_cast<int>(static_cast<wchar_t>(value)));
+        return base::Format((head + L"c").c_str(), static_cast<int>(static_cast<wchar_t>(value)));
       }
-      return base::Format((spec + L"I64" + conv).c_str(), value);
+      return base::Format((head + L"I64" + conv).c_str(), value);
     }
     case Conversion::kReal: {
       if (!numeric_arg) return arg.text();
-      double value = arg.kind() == FormatArg::Kind::kReal ? arg.real()
-                                                          : static_cast<double>(arg.integer());
-      return base::Format((spec + conv).c_str(), value);
+      double value =
+          arg.kind() == FormatArg::Kind::kReal ? arg.real() : static_cast<double>(arg.integer());
+      return base::Format((head + conv).c_str(), value);
     }
     case Conversion::kText:
-      return base::Format((spec + L"s").c_str(), Natural(arg).c_str());
+      return base::Format((head + L"s").c_str(), Natural(arg).c_str());
     case Conversion::kNone:
       break;
   }
@@ -109,14 +129,15 @@ std::wstring FormatUiText(const std::wstring& format, const std::vector<FormatAr
       ++pos;
       continue;
     }
-    std::wstring spec = L"%";
+    std::wstring head = L"%";
     while (pos < format.size() && std::wcschr(L"-+ #0", format[pos]) != nullptr) {
-      spec += format[pos++];
+      head += format[pos++];
     }
-    if (pos < format.size() && IsDigit(format[pos])) spec += std::to_wstring(ReadBounded(format, &pos));
+    if (pos < format.size() && IsDigit(format[pos]))
+      head += std::to_wstring(ReadBounded(format, &pos));
     if (pos < format.size() && format[pos] == L'.') {
       ++pos;
-      spec += L'.' + std::to_wstring(ReadBounded(format, &pos));
+      head += L'.' + std::to_wstring(ReadBounded(format, &pos));
     }
     SkipLengthModifier(format, &pos);
     const wchar_t conv = pos < format.size() ? format[pos] : L'\0';
@@ -128,7 +149,7 @@ std::wstring FormatUiText(const std::wstring& format, const std::vector<FormatAr
       continue;
     }
     ++pos;
-    out += Convert(spec, conv, kind, args[next_arg++]);
+    out += Convert(head, conv, kind, args[next_arg++]);
   }
   return out;
 }

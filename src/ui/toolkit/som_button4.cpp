@@ -9,9 +9,9 @@
 namespace toolkit {
 namespace {
 
-constexpr int kIconGap = 5;       // between icon and caption
-constexpr int kPadding = 20;      // auto-size: content plus this
-constexpr int kFontRegular = 2;   // skin font indices of the caption
+constexpr int kIconGap = 5;      // between icon and caption
+constexpr int kPadding = 20;     // auto-size: content plus this
+constexpr int kFontRegular = 2;  // skin font indices of the caption
 constexpr int kFontBold = 5;
 
 }  // namespace

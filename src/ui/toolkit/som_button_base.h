@@ -13,7 +13,12 @@ class CSomClickable : public CSomWnd {
  public:
   // Frame of the four-frame state images: normal 0, hover 1, pressed 2, disabled 3. A press
   // shows only while the cursor is over the control.
-  enum StateFrame : int { kFrameNormal = 0, kFrameHover = 1, kFramePressed = 2, kFrameDisabled = 3 };
+  enum StateFrame : int {
+    kFrameNormal = 0,
+    kFrameHover = 1,
+    kFramePressed = 2,
+    kFrameDisabled = 3
+  };
 
   bool hover() const { return hover_; }
   bool pressed() const { return pressed_; }

@@ -29,14 +29,16 @@ void C2LayerProgressBar::SetPos(int x, int y) {
   x_ = x;
   y_ = y;
   if (ISomWndManager* manager = track_.manager()) manager->SetControlPos(&track_, x, y);
-  if (ISomWndManager* manager = fill_.manager()) manager->SetControlPos(&fill_, x - fill_.width(), y);
+  if (ISomWndManager* manager = fill_.manager())
+    manager->SetControlPos(&fill_, x - fill_.width(), y);
 }
 
 void C2LayerProgressBar::SetProgress(unsigned percent) {
   track_.Show(true);
   const unsigned fill_width = static_cast<unsigned>(fill_.width());
   const int x = static_cast<int>(percent * fill_width / 100) - static_cast<int>(fill_width);
-  if (ISomWndManager* manager = fill_.manager()) manager->SetControlPos(&fill_, x, fill_.rect().top);
+  if (ISomWndManager* manager = fill_.manager())
+    manager->SetControlPos(&fill_, x, fill_.rect().top);
   fill_.Show(true);
   fill_.Invalidate();
 }

@@ -1,8 +1,8 @@
 #include "ui/toolkit/som_text.h"
 
-#include <shellapi.h>
-
 #include <algorithm>
+
+#include <shellapi.h>
 
 #include "base/scoped_gdi.h"
 #include "ui/toolkit/skin.h"

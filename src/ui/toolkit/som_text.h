@@ -23,7 +23,7 @@ class CSomTextWnd : public CSomWnd {
 
   struct Run {
     std::wstring text;
-    RECT rect{};  // relative to the control
+    RECT rect{};                  // relative to the control
     int font = kMarkupDefault;    // skin font index; kMarkupDefault: the control's font
     int colour = kMarkupDefault;  // negative: the control's colour, or the link colour
     std::wstring target;          // empty: not a link

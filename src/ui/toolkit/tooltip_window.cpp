@@ -4,15 +4,18 @@
 
 namespace toolkit {
 
+// The full structure (with lpReserved) is what common controls 6 expect; the installer's
+// manifest asks for them.
+static_assert(sizeof(void*) != 4 || sizeof(TOOLINFOW) == 48, "32-bit TOOLINFOW is 48 bytes");
+
 CSomToolTipAdpater::~CSomToolTipAdpater() { Destroy(); }
 
 bool CSomToolTipAdpater::Create(HWND owner, HINSTANCE instance) {
   Destroy();
   instance_ = instance ? instance : ::GetModuleHandleW(nullptr);
   window_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr,
-                              WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT,
-                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr,
-                              instance_, nullptr);
+                              WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, CW_USEDEFAULT, CW_USEDEFAULT,
+                              CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr, instance_, nullptr);
   if (!window_) return false;
   owner_ = owner;
   return true;

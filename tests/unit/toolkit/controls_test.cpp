@@ -1,9 +1,10 @@
 // The clickable controls in a real host window driven by mouse messages: button state
 // frames and clicks, check box states, link texts, tooltips, and the two-layer progress bar,
 // with what the host paints read back from a canvas.
+#include <functional>
+
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -147,7 +148,12 @@ TEST_P(ImageButtonGestures, ReportOneCommandPerCompletedClick) {
 
 const Gesture kGestures[] = {
     {"click", [](TestHost& h) { h.Click(15, 15); }, 1},
-    {"two clicks", [](TestHost& h) { h.Click(15, 15); h.Click(12, 18); }, 2},
+    {"two clicks",
+     [](TestHost& h) {
+       h.Click(15, 15);
+       h.Click(12, 18);
+     },
+     2},
     {"double click",
      [](TestHost& h) {
        h.Click(15, 15);
@@ -318,7 +324,8 @@ TEST_F(SkinnedButton, IconButtonPlacesIconAndCaption) {
   EXPECT_GE(ink.right, icon_x - 4 - 3);
 
   EXPECT_EQ(canvas->At(5 + 1, 40 + 11), kNormal);
-  const RECT left_ink = InkBounds(*canvas, RECT{5 + kIconWidth, 40, left.width(), 62}, kHostBackground);
+  const RECT left_ink =
+      InkBounds(*canvas, RECT{5 + kIconWidth, 40, left.width(), 62}, kHostBackground);
   EXPECT_GE(left_ink.left, kIconWidth + 10);
   EXPECT_LE(left_ink.left, kIconWidth + 10 + 3);
 
@@ -398,11 +405,23 @@ TEST_P(CheckBoxFrames, ShowTheCheckAndMouseState) {
   box->SetChecked(c.checked);
   box->SetMixed(c.mixed);
   switch (c.mouse) {
-    case BoxFrameCase::kRest: break;
-    case BoxFrameCase::kHover: host.Move(15, 15); break;
-    case BoxFrameCase::kPressed: host.Move(15, 15); host.Down(15, 15); break;
-    case BoxFrameCase::kPressedOff: host.Move(15, 15); host.Down(15, 15); host.Move(90, 50); break;
-    case BoxFrameCase::kDisabled: box->Enable(false); break;
+    case BoxFrameCase::kRest:
+      break;
+    case BoxFrameCase::kHover:
+      host.Move(15, 15);
+      break;
+    case BoxFrameCase::kPressed:
+      host.Move(15, 15);
+      host.Down(15, 15);
+      break;
+    case BoxFrameCase::kPressedOff:
+      host.Move(15, 15);
+      host.Down(15, 15);
+      host.Move(90, 50);
+      break;
+    case BoxFrameCase::kDisabled:
+      box->Enable(false);
+      break;
   }
   EXPECT_EQ(ShownFrame(), c.frame);
   EXPECT_EQ(box->BoxFrame(), c.frame);
@@ -484,12 +503,12 @@ TEST_F(CheckBoxTest, CaptionWidensTheBoxAndMakesItTransparent) {
   const SIZE text = MeasureText(Skin().Font(0), L"Join the programme");
   ASSERT_GT(text.cx, 0);
   EXPECT_EQ(box->text_height(), text.cy);
-  EXPECT_TRUE(SameRect(box->rect(), RECT{10, 10, 10 + 20 + 5 + text.cx,
-                                         10 + std::max<LONG>(17, text.cy)}));
+  EXPECT_TRUE(
+      SameRect(box->rect(), RECT{10, 10, 10 + 20 + 5 + text.cx, 10 + std::max<LONG>(17, text.cy)}));
   EXPECT_TRUE(box->IsTransparent());
   auto canvas = host.Render();
-  EXPECT_TRUE(HasColour(*canvas, RECT{35, 10, box->rect().right, box->rect().bottom},
-                        Rgb(255, 255, 0)));
+  EXPECT_TRUE(
+      HasColour(*canvas, RECT{35, 10, box->rect().right, box->rect().bottom}, Rgb(255, 255, 0)));
   EXPECT_EQ(ShownFrame(), 0);
 
   // The caption is part of the box: clicking on it toggles.
@@ -579,13 +598,17 @@ TEST_F(LinkText, NewTextWhileALinkIsPressedIsNoClick) {
 }
 
 TEST_F(LinkText, HandCursorOverLinksOnly) {
-  HCURSOR hand = ::LoadCursorW(nullptr, IDC_HAND);
-  ::SetCursor(nullptr);
-  EXPECT_EQ(text.OnSetCursor(POINT{Middle(1).x - 5, Middle(1).y - 5}), 1);
-  EXPECT_EQ(::GetCursor(), hand);
-  ::SetCursor(nullptr);
-  EXPECT_EQ(text.OnSetCursor(POINT{Middle(0).x - 5, Middle(0).y - 5}), 0);
-  EXPECT_EQ(::GetCursor(), nullptr);
+  // The host lies at the screen's origin, so client and screen points are the same.
+  auto cursor_at = [&](POINT pt) {
+    ::SetCursor(nullptr);
+    EXPECT_TRUE(::SetCursorPos(pt.x, pt.y));
+    ::SendMessageW(host.window(), WM_SETCURSOR, reinterpret_cast<WPARAM>(host.window()),
+                   MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    return ::GetCursor();
+  };
+  EXPECT_EQ(cursor_at(Middle(1)), ::LoadCursorW(nullptr, IDC_HAND));
+  EXPECT_EQ(cursor_at(Middle(0)), ::LoadCursorW(nullptr, IDC_ARROW));  // the class cursor
+  EXPECT_EQ(cursor_at(Middle(3)), ::LoadCursorW(nullptr, IDC_HAND));
 }
 
 TEST_F(LinkText, ColoursFollowHoverAndDisabledState) {
@@ -660,7 +683,7 @@ class Tooltips : public testing::Test {
   CSomToolTipAdpater tooltip;
   CSomWndTipImpl<CSomButton3> close;
   CSomWndTipImpl<CSomButton3> silent;  // no tip text
-  TestHost host{120, 60};  // last: its window goes before the controls
+  TestHost host{120, 60};              // last: its window goes before the controls
 };
 
 TEST_F(Tooltips, AControlWithTextIsAToolWhileHovered) {
@@ -726,7 +749,8 @@ constexpr uint32_t kFill = Rgb(0, 170, 255);
 class ProgressBar : public testing::Test {
  protected:
   void SetUp() override {
-    bar.Create(&host.manager(), 77, images.Frames(100, 8, {kTrack}), images.Frames(100, 8, {kFill}));
+    bar.Create(&host.manager(), 77, images.Frames(100, 8, {kTrack}),
+               images.Frames(100, 8, {kFill}));
     bar.SetPos(0, 20);
   }
   // The colours along the bar's middle row.

@@ -4,10 +4,12 @@
 #pragma once
 
 #include <windows.h>
-#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <functional>
+
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,7 +31,8 @@ constexpr uint32_t kHostBackground = 0x303030;
 inline std::string ParamName(const char* description) {
   std::string name;
   for (const char* c = description; *c; ++c) {
-    const bool word = (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9');
+    const bool word =
+        (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9');
     name += word ? *c : '_';
   }
   return name;
@@ -53,9 +56,8 @@ class TestHost {
  public:
   TestHost(int width, int height) {
     static const wchar_t kClass[] = L"BwControlsTestHost";
-    static base::UniqueBrush background(
-        ::CreateSolidBrush(RGB(kHostBackground >> 16, (kHostBackground >> 8) & 0xFF,
-                               kHostBackground & 0xFF)));
+    static base::UniqueBrush background(::CreateSolidBrush(
+        RGB(kHostBackground >> 16, (kHostBackground >> 8) & 0xFF, kHostBackground & 0xFF)));
     WNDCLASSW window_class{};
     window_class.lpfnWndProc = &TestHost::Procedure;
     window_class.hInstance = ::GetModuleHandleW(nullptr);
@@ -63,8 +65,8 @@ class TestHost {
     window_class.hbrBackground = background.get();
     window_class.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
     ::RegisterClassW(&window_class);  // fails harmlessly when registered already
-    window_ = ::CreateWindowExW(0, kClass, L"", WS_POPUP, 0, 0, width, height, nullptr,
-                                nullptr, ::GetModuleHandleW(nullptr), this);
+    window_ = ::CreateWindowExW(0, kClass, L"", WS_POPUP, 0, 0, width, height, nullptr, nullptr,
+                                ::GetModuleHandleW(nullptr), this);
   }
   ~TestHost() {
     if (window_) ::DestroyWindow(window_);

@@ -1,13 +1,14 @@
 // The markup reader: texts with inline tags cut into runs, the colour and command-id
 // values, message line breaks and the formatting of translated format strings; then the
 // text control's layout of those runs, measured with the skin's real fonts.
+#include "ui/toolkit/markup.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "controls_test_host.h"
-#include "ui/toolkit/markup.h"
 #include "ui/toolkit/markup_format.h"
 #include "ui/toolkit/skin.h"
 #include "ui/toolkit/som_text.h"
@@ -71,11 +72,14 @@ const MarkupCase kMarkupCases[] = {
     {"installing text",
      L"{&#font=5}{&#color=0x707070}Installing...{&#/color}",
      {Plain(L"Installing...", 4, 0x707070)}},
-    {"font numbers count from one", L"{&#font=1}a{&#font=10}b{&#/font}c{&#/font}d",
+    {"font numbers count from one",
+     L"{&#font=1}a{&#font=10}b{&#/font}c{&#/font}d",
      {Plain(L"a", 0), Plain(L"b", 9), Plain(L"c", 0), Plain(L"d")}},
-    {"font numbers out of range push nothing", L"{&#font=3}a{&#font=11}b{&#font=0}c{&#/font}d",
+    {"font numbers out of range push nothing",
+     L"{&#font=3}a{&#font=11}b{&#font=0}c{&#/font}d",
      {Plain(L"a", 2), Plain(L"b", 2), Plain(L"c", 2), Plain(L"d")}},
-    {"colour forms", L"{&#color=#FF0000}a{&#color=0X00ff00}b{&#color=255}c",
+    {"colour forms",
+     L"{&#color=#FF0000}a{&#color=0X00ff00}b{&#color=255}c",
      {Plain(L"a", D, 0xFF0000), Plain(L"b", D, 0x00FF00), Plain(L"c", D, 255)}},
     {"link colour applies to links only, text colour to plain runs",
      L"{&#color=0x111111}{&#acolor=0x222222}p{&#a=http://x/}l{&#/a}q",
@@ -83,23 +87,27 @@ const MarkupCase kMarkupCases[] = {
     {"underline belongs to the run",
      L"{&#a=u}{&#underline}x{&#/underline}y",
      {Link(L"x", L"u", D, true), Link(L"y", L"u")}},
-    {"nested links restore the outer one", L"{&#a=one}a{&#a=two}b{&#/a}c{&#/a}d",
+    {"nested links restore the outer one",
+     L"{&#a=one}a{&#a=two}b{&#/a}c{&#/a}d",
      {Link(L"a", L"one"), Link(L"b", L"two"), Link(L"c", L"one"), Plain(L"d")}},
-    {"tag names ignore case, values keep it", L"{&#A=Button:5}{&#ACOLOR=0XAbCdEf}W{&#/A}",
+    {"tag names ignore case, values keep it",
+     L"{&#A=Button:5}{&#ACOLOR=0XAbCdEf}W{&#/A}",
      {Link(L"W", L"Button:5", 0xABCDEF)}},
     {"closing tags beyond the bottom do nothing",
      L"{&#/a}{&#/font}{&#/color}{&#/acolor}{&#/underline}x",
      {Plain(L"x")}},
-    {"/a followed by anything but color closes the link", L"{&#a=t}x{&#/abc}y",
+    {"/a followed by anything but color closes the link",
+     L"{&#a=t}x{&#/abc}y",
      {Link(L"x", L"t"), Plain(L"y")}},
     {"unknown tags are skipped", L"a{&#bold}b{&#}c", {Plain(L"a"), Plain(L"b"), Plain(L"c")}},
     {"braces without the marker are text", L"{x} {&x}", {Plain(L"{x} {&x}")}},
-    {"a marker without a closing brace is text", L"a{&#font=2 b {&#c",
+    {"a marker without a closing brace is text",
+     L"a{&#font=2 b {&#c",
      {Plain(L"a{&#font=2 b {&#c")}},
-    {"the tag ends at the first closing brace", L"{&#a=x}y}z{&#/a}",
-     {Link(L"y}z", L"x")}},
+    {"the tag ends at the first closing brace", L"{&#a=x}y}z{&#/a}", {Link(L"y}z", L"x")}},
     {"an empty link target is no link", L"{&#a=}x", {Plain(L"x")}},
-    {"huge numbers", L"{&#font=99999999999999999999}a{&#color=0x1234567890ABCDEF}b",
+    {"huge numbers",
+     L"{&#font=99999999999999999999}a{&#color=0x1234567890ABCDEF}b",
      {Plain(L"a"), Plain(L"b")}},
     {"colour without digits is black", L"{&#color=red}a", {Plain(L"a", D, 0)}},
 };
@@ -124,10 +132,11 @@ TEST(MarkupValues, ButtonTargetsCarryACommandId) {
     bool command;
     int id;
   } cases[] = {
-      {L"button:1001", true, 1001}, {L"BUTTON:0x3e9", true, 0x3E9}, {L"button:0X10", true, 16},
-      {L"button:", true, 0},        {L"button:65535", true, 65535}, {L"button:65536", false, 0},
-      {L"button:99999999999999", false, 0},
-      {L"buttons:1", false, 0},     {L"http://example.test/", false, 0}, {L"butto", false, 0},
+      {L"button:1001", true, 1001},         {L"BUTTON:0x3e9", true, 0x3E9},
+      {L"button:0X10", true, 16},           {L"button:", true, 0},
+      {L"button:65535", true, 65535},       {L"button:65536", false, 0},
+      {L"button:99999999999999", false, 0}, {L"buttons:1", false, 0},
+      {L"http://example.test/", false, 0},  {L"butto", false, 0},
   };
   for (const Case& c : cases) {
     int id = -7;
@@ -157,7 +166,8 @@ struct FormatCase {
 TEST(MarkupFormat, FillsTheGivenArgumentsOnly) {
   const FormatCase cases[] = {
       {L"{&#a=button:%d}x{&#a=button:%d}", {5006, 5007}, L"{&#a=button:5006}x{&#a=button:5007}"},
-      {L"Disk space available: %.01fGB / %.01fGB", {12.345, 100.0},
+      {L"Disk space available: %.01fGB / %.01fGB",
+       {12.345, 100.0},
        L"Disk space available: 12.3GB / 100.0GB"},
       {L"%5d|%-4x|%04X|%+d", {42, 255, 255, 3}, L"   42|ff  |00FF|+3"},
       {L"%ld %I64d %lld", {1, 2, 3}, L"1 2 3"},
