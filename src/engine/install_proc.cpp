@@ -69,8 +69,9 @@ void CInstallProc::ChooseWorkFolder() {
       if (CheckFolder(candidate) != 0) continue;
       work_dir = candidate;
       status = base::kStatusOk;
-      // The product then installs on the drive that could hold the work folder.
-      if (engine::Flags().silent && !config.install_dir.empty()) {
+      // A new product then installs on the drive that could hold the work folder; an
+      // installed product stays in its folder.
+      if (engine::Flags().silent && !config.installed && !config.install_dir.empty()) {
         std::wstring moved = config.install_dir;
         moved[0] = letter;
         config.SetInstallDir(moved, false);

@@ -116,3 +116,21 @@ def test_instance_mutex_of_another_account_means_another_installer_runs(prefix, 
         assert prefix.install("/s", installer=small_setup) == CODES["kExitAlreadyRunning"]
     assert product_path(prefix) is None
     assert prefix.install("/s", installer=small_setup) == CODES["kStatusOk"]
+
+
+# --- an upgrade whose temporary folder is unusable -------------------------------------------
+
+def test_upgrade_without_usable_temp_folder_keeps_the_install_folder(prefix, small_setup):
+    prefix.map_drive("d", prefix.root / "drive_d")
+    folder = "D:\\Apps\\Brightwall"
+    assert prefix.install("/s:D:\\Apps", installer=small_setup) == CODES["kStatusOk"]
+    (prefix.host_path(folder) / "NvSafeMain.exe").unlink()
+    # A drive that does not exist: the work folder goes to the first fixed drive, C:.
+    prefix.set_temp_folder("Q:\\temp")
+
+    assert prefix.install("/s", installer=small_setup) == CODES["kStatusOk"]
+
+    assert sorted(payload_files_in(prefix.host_path(folder))) == sorted(SMALL_PAYLOAD)
+    assert product_path(prefix).lower() == folder.lower()
+    assert not prefix.host_path("C:\\Apps").exists()
+    assert work_folders(prefix) == []
