@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "base/files.h"
+#include "base/scoped_prop_variant.h"
 #include "data/item_path.h"
-#include "data/prop_variant.h"
 
 namespace data {
 namespace {
@@ -56,7 +56,7 @@ HRESULT CArchiveExtractCallback::BeginItem(UINT32 index, sevenzip::ISequentialOu
   placed_ = false;
   if (!archive_) return E_FAIL;
 
-  ScopedPropVariant path;
+  base::ScopedPropVariant path;
   HRESULT hr = archive_->GetProperty(index, sevenzip::kpidPath, path.put());
   if (FAILED(hr)) return hr;
   if (path.type() == VT_EMPTY)
@@ -100,7 +100,7 @@ HRESULT CArchiveExtractCallback::BeginItem(UINT32 index, sevenzip::ISequentialOu
 }
 
 HRESULT CArchiveExtractCallback::ReadItemDetails(UINT32 index) {
-  ScopedPropVariant value;
+  base::ScopedPropVariant value;
   HRESULT hr = archive_->GetProperty(index, sevenzip::kpidAttrib, value.put());
   if (FAILED(hr)) return hr;
   if (value.type() == VT_UI4) {

@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "data/last_error.h"
+#include "base/last_error.h"
 
 namespace data {
 
@@ -36,7 +36,7 @@ inline HRESULT SeekFile(HANDLE file, INT64 offset, UINT32 origin, UINT64* new_po
   LARGE_INTEGER distance;
   distance.QuadPart = offset;
   LARGE_INTEGER position{};
-  if (!::SetFilePointerEx(file, distance, &position, method)) return HResultFromLastError();
+  if (!::SetFilePointerEx(file, distance, &position, method)) return base::HResultFromLastError();
   if (new_position) *new_position = static_cast<UINT64>(position.QuadPart);
   return S_OK;
 }

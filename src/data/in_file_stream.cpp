@@ -1,7 +1,7 @@
 #include "data/in_file_stream.h"
 
+#include "base/last_error.h"
 #include "data/file_stream_limits.h"
-#include "data/last_error.h"
 
 namespace data {
 
@@ -18,7 +18,7 @@ HRESULT CInFileStream::Read(void* data, UINT32 size, UINT32* processed) noexcept
   const DWORD ask = size < kMaxTransferPerCall ? size : kMaxTransferPerCall;
   const BOOL ok = ::ReadFile(file_.get(), data, ask, &read, nullptr);
   if (processed) *processed = read;
-  return ok ? S_OK : HResultFromLastError();
+  return ok ? S_OK : base::HResultFromLastError();
 }
 
 HRESULT CInFileStream::Seek(INT64 offset, UINT32 origin, UINT64* new_position) noexcept {
@@ -29,7 +29,7 @@ HRESULT CInFileStream::GetSize(UINT64* size) noexcept {
   if (!size) return E_POINTER;
   if (!file_) return E_FAIL;
   LARGE_INTEGER value{};
-  if (!::GetFileSizeEx(file_.get(), &value)) return HResultFromLastError();
+  if (!::GetFileSizeEx(file_.get(), &value)) return base::HResultFromLastError();
   *size = static_cast<UINT64>(value.QuadPart);
   return S_OK;
 }

@@ -1,7 +1,7 @@
 #include "data/out_file_stream.h"
 
+#include "base/last_error.h"
 #include "data/file_stream_limits.h"
-#include "data/last_error.h"
 
 namespace data {
 
@@ -19,7 +19,7 @@ bool COutFileStream::SetTimes(const FILETIME& time) {
 HRESULT COutFileStream::Close() {
   if (!file_) return S_OK;
   HANDLE handle = file_.release();
-  return ::CloseHandle(handle) ? S_OK : HResultFromLastError();
+  return ::CloseHandle(handle) ? S_OK : base::HResultFromLastError();
 }
 
 HRESULT COutFileStream::Write(const void* data, UINT32 size, UINT32* processed) noexcept {
@@ -30,7 +30,7 @@ HRESULT COutFileStream::Write(const void* data, UINT32 size, UINT32* processed) 
   const BOOL ok = ::WriteFile(file_.get(), data, ask, &written, nullptr);
   bytes_written_ += written;
   if (processed) *processed = written;
-  return ok ? S_OK : HResultFromLastError();
+  return ok ? S_OK : base::HResultFromLastError();
 }
 
 HRESULT COutFileStream::Seek(INT64 offset, UINT32 origin, UINT64* new_position) noexcept {

@@ -1,25 +1,10 @@
 #include "system/firewall.h"
 
-#include <oleauto.h>
-
 #include "base/com_ptr.h"
+#include "base/scoped_bstr.h"
 
 namespace system_info {
 namespace {
-
-// Owns a BSTR for the length of one COM call.
-class ScopedBstr {
- public:
-  explicit ScopedBstr(const std::wstring& text) : value_(::SysAllocString(text.c_str())) {}
-  ~ScopedBstr() { ::SysFreeString(value_); }
-  ScopedBstr(const ScopedBstr&) = delete;
-  ScopedBstr& operator=(const ScopedBstr&) = delete;
-  BSTR get() const { return value_; }
-  bool ok() const { return value_ != nullptr; }
-
- private:
-  BSTR value_;
-};
 
 HRESULT CreateFromProgId(const wchar_t* prog_id, REFIID iid, void** out) {
   CLSID clsid;
@@ -64,7 +49,7 @@ bool AddApplication(const std::wstring& path, const std::wstring& title) {
 }
 
 bool RemoveApplication(const std::wstring& path) {
-  ScopedBstr image(path);
+  base::ScopedBstr image(path);
   if (!image.ok()) return false;
   bool all_removed = true;
   for (NET_FW_PROFILE_TYPE type : {NET_FW_PROFILE_DOMAIN, NET_FW_PROFILE_STANDARD,
@@ -82,8 +67,8 @@ bool AddToAuthorizedApplications(INetFwAuthorizedApplications* apps, const std::
                                  const std::wstring& title,
                                  const std::function<HRESULT(INetFwAuthorizedApplication**)>& create) {
   if (!apps) return false;
-  ScopedBstr image(path);
-  ScopedBstr name(title);
+  base::ScopedBstr image(path);
+  base::ScopedBstr name(title);
   if (!image.ok() || !name.ok()) return false;
   base::ComPtr<INetFwAuthorizedApplication> existing;
   if (SUCCEEDED(apps->Item(image.get(), existing.put())) && existing &&

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "base/com_ptr.h"
+#include "base/last_error.h"
 #include "data/in_file_stream.h"
-#include "data/last_error.h"
 #include "data/out_file_stream.h"
 #include "support/scratch_folder.h"
 
@@ -15,11 +15,11 @@ using testing_support::ScratchFolder;
 
 TEST(LastError, MapsCodesTheWayTheHandlerExpects) {
   ::SetLastError(ERROR_ACCESS_DENIED);
-  EXPECT_EQ(data::HResultFromLastError(), static_cast<HRESULT>(0x80070005));
+  EXPECT_EQ(base::HResultFromLastError(), static_cast<HRESULT>(0x80070005));
   ::SetLastError(0);
-  EXPECT_EQ(data::HResultFromLastError(), E_FAIL);
+  EXPECT_EQ(base::HResultFromLastError(), E_FAIL);
   ::SetLastError(static_cast<DWORD>(E_OUTOFMEMORY));
-  EXPECT_EQ(data::HResultFromLastError(), E_OUTOFMEMORY);
+  EXPECT_EQ(base::HResultFromLastError(), E_OUTOFMEMORY);
 }
 
 class FileStreamTest : public testing::Test {

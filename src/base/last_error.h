@@ -1,9 +1,9 @@
-// The thread's last Win32 error as an HRESULT for the archive handler.
+// The thread's last Win32 error as an HRESULT, for COM callers such as the archive handler.
 #pragma once
 
 #include <windows.h>
 
-namespace data {
+namespace base {
 
 // A failing call that left no error code still reports a failure.
 inline HRESULT HResultFromLastError() noexcept {
@@ -13,4 +13,4 @@ inline HRESULT HResultFromLastError() noexcept {
   return static_cast<HRESULT>(0x80070000u | (code & 0xFFFFu));
 }
 
-}  // namespace data
+}  // namespace base

@@ -1,11 +1,11 @@
-// A PROPVARIANT that is cleared (freeing any BSTR the handler put into it) when it goes
-// out of scope or is filled again.
+// A PROPVARIANT filled by a COM callee, who leaves its clearing to the caller: it is cleared
+// (freeing any BSTR put into it) when it goes out of scope or is filled again.
 #pragma once
 
-#include <propidl.h>
 #include <windows.h>
+#include <propidl.h>
 
-namespace data {
+namespace base {
 
 class ScopedPropVariant {
  public:
@@ -26,4 +26,4 @@ class ScopedPropVariant {
   PROPVARIANT value_;
 };
 
-}  // namespace data
+}  // namespace base
