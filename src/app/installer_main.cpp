@@ -1,9 +1,9 @@
 #include "app/installer_main.h"
 
 #include <commctrl.h>
-#include <shellapi.h>
 #include <shlobj.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -78,11 +78,30 @@ void ApplyCommandLine(const wchar_t* command_line) {
 }
 
 // Step 10: a compatibility layer set on the program is removed, and the program
-// restarts itself once without it.
-bool RestartWithoutCompatibilityLayer(const std::wstring& program_path) {
-  if (!RemoveCompatibilityLayer(program_path)) return false;
-  ::ShellExecuteW(nullptr, L"open", program_path.c_str(), nullptr, nullptr, SW_SHOW);
-  return true;
+// restarts itself once without it, with this run's arguments. A silent run waits for the
+// restarted copy and answers with its exit code, so that the caller learns the real
+// outcome; an interactive run leaves the work to the copy. Nothing when no layer was
+// removed, or when the copy did not start: this run then goes on itself.
+std::optional<int> RestartWithoutCompatibilityLayer(const std::wstring& program_path,
+                                                    const wchar_t* command_line) {
+  if (!RemoveCompatibilityLayer(program_path)) return std::nullopt;
+  std::wstring restart = L"\"" + program_path + L"\"";
+  if (command_line && *command_line) restart += std::wstring(L" ") + command_line;
+  STARTUPINFOW startup{sizeof(startup)};
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_SHOW;
+  PROCESS_INFORMATION started{};
+  if (!::CreateProcessW(program_path.c_str(), &restart[0], nullptr, nullptr, FALSE, 0, nullptr,
+                        nullptr, &startup, &started))
+    return std::nullopt;
+  base::UniqueKernelHandle process(started.hProcess);
+  base::UniqueKernelHandle thread(started.hThread);
+  if (!engine::Flags().silent) return base::kExitSuccess;
+  DWORD exit_code = 0;
+  if (::WaitForSingleObject(process.get(), INFINITE) != WAIT_OBJECT_0 ||
+      !::GetExitCodeProcess(process.get(), &exit_code))
+    return base::kExitAlreadyRunning;  // the restarted copy may still be installing
+  return static_cast<int>(exit_code);
 }
 
 bool TakeInstanceMutex(Session* session) {
@@ -186,7 +205,8 @@ int RunInstaller(HINSTANCE instance, const wchar_t* command_line, int show_comma
     return base::kExitNoGdiplus;
   }
 
-  if (RestartWithoutCompatibilityLayer(program_path)) ::ExitProcess(base::kExitSuccess);
+  if (std::optional<int> restarted = RestartWithoutCompatibilityLayer(program_path, command_line))
+    return *restarted;
   if (system_info::IsMajorAbove5MinorAbove1()) RemoveDisplayNameCacheEntry(program_path);
 
   if (!TakeInstanceMutex(&session)) return base::kExitAlreadyRunning;

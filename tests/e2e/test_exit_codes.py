@@ -3,6 +3,7 @@ or installed it only in part, never ends with success."""
 from __future__ import annotations
 
 import re
+import shutil
 import subprocess
 
 import pytest
@@ -133,4 +134,39 @@ def test_upgrade_without_usable_temp_folder_keeps_the_install_folder(prefix, sma
     assert sorted(payload_files_in(prefix.host_path(folder))) == sorted(SMALL_PAYLOAD)
     assert product_path(prefix).lower() == folder.lower()
     assert not prefix.host_path("C:\\Apps").exists()
+    assert work_folders(prefix) == []
+
+
+# --- the restart without a compatibility layer -----------------------------------------------
+
+LAYERS = "HKCU\\Software\\Microsoft\\Windows NT\\CurrentVersion\\AppCompatFlags\\Layers"
+
+RESTART_CASES = [
+    # id, file planted where the install folder's parent goes, expected code name
+    ("installs", None, "kStatusOk"),
+    ("install-folder-blocked", "C:\\Apps", "kStatusInstallFolderNotCreatable"),
+]
+
+
+@pytest.mark.parametrize("case, blocker, code", RESTART_CASES, ids=[c[0] for c in RESTART_CASES])
+def test_silent_restart_without_layer_answers_with_the_real_install(prefix, small_setup, case,
+                                                                    blocker, code):
+    setup = prefix.host_path("C:\\setup")
+    setup.mkdir()
+    shutil.copyfile(small_setup, setup / "SmallSetup.exe")
+    program = "C:\\setup\\SmallSetup.exe"
+    prefix.reg_add(LAYERS, program, "WINXPSP3")
+    if blocker:
+        prefix.host_path(blocker).write_bytes(b"a file, not a folder")
+
+    # The arguments reach the restarted copy: the product lands in the folder they name.
+    assert prefix.install("/s:C:\\Apps", installer=program) == CODES[code]
+
+    assert prefix.reg_query(LAYERS, program) is None
+    installed = prefix.host_path("C:\\Apps\\Brightwall")
+    if code == "kStatusOk":
+        assert sorted(payload_files_in(installed)) == sorted(SMALL_PAYLOAD)
+        assert product_path(prefix).lower() == "c:\\apps\\brightwall"
+    else:
+        assert product_path(prefix) is None
     assert work_folders(prefix) == []
