@@ -11,7 +11,11 @@ bool IsSupportedVersion(DWORD short_major, DWORD short_minor, DWORD full_major, 
 }
 
 bool IsSupportedWindows() {
-  return system_info::IsXpOrLater() && !system_info::IsWindows2003();
+  const DWORD version = ::GetVersion();
+  OSVERSIONINFOEXW full;
+  if (!system_info::ReadVersionEx(&full)) full.dwMajorVersion = full.dwMinorVersion = 0;
+  return IsSupportedVersion(LOBYTE(LOWORD(version)), HIBYTE(LOWORD(version)),
+                            full.dwMajorVersion, full.dwMinorVersion);
 }
 
 }  // namespace engine

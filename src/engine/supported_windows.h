@@ -5,11 +5,12 @@
 
 namespace engine {
 
-// The rule on its own: `short_*` as GetVersion reports the version, `full_*` as
-// GetVersionEx does. Windows XP and later, except 5.2 (Server 2003, XP x64).
+// The rule: `short_*` as GetVersion reports the version, `full_*` as GetVersionEx does.
+// Windows XP and later, except 5.2 (Server 2003, XP x64).
 bool IsSupportedVersion(DWORD short_major, DWORD short_minor, DWORD full_major, DWORD full_minor);
 
-// The rule for the running system.
+// The rule applied to the running system's answers. A GetVersionEx that fails counts as
+// no 5.2.
 bool IsSupportedWindows();
 
 }  // namespace engine

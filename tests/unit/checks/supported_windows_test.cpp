@@ -33,7 +33,8 @@ TEST(SupportedWindows, XpAndLaterWithoutTheServer2003Family) {
         << c.windows;
 }
 
-// Run again in prefixes set to other Windows versions; BW_EXPECT_SUPPORTED says the answer.
+// The rule above applied to this prefix's answers. Run again in prefixes set to other
+// Windows versions; BW_EXPECT_SUPPORTED says the answer.
 TEST(SupportedWindowsHere, AnswersForThisPrefix) {
   const std::wstring expected = checks_test::EnvText(L"BW_EXPECT_SUPPORTED");
   EXPECT_EQ(engine::IsSupportedWindows(), expected != L"0");

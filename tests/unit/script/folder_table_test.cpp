@@ -217,6 +217,9 @@ TEST(ProductPath, LowerCasedThenSubstituted) {
   EXPECT_EQ(script::ExpandProductPath(L"%productpath%|%PRODUCTPATH%", L"X"), L"X|X");
   EXPECT_EQ(script::ExpandProductPath(L"%windir%\\A", L"X"), L"%windir%\\a");
   EXPECT_EQ(script::ExpandProductPath(L"%productpath", L"X"), L"%productpath");
+  // The folder goes in as it is and is not searched again.
+  EXPECT_EQ(script::ExpandProductPath(L"%productpath%\\A", L"C:\\%ProductPath%"),
+            L"C:\\%ProductPath%\\a");
 }
 
 }  // namespace
