@@ -45,6 +45,14 @@ MessageTarget* MessageTarget::Find(HWND window, int slot) {
   return target;
 }
 
+HWND MessageTarget::KeepIfLinked(HWND window) {
+  if (!window || hwnd_ == window) return window;
+  // A window whose procedure never reached this object (a class of another procedure)
+  // would answer to nobody.
+  ::DestroyWindow(window);
+  return nullptr;
+}
+
 bool MessageTarget::Dispatch(HWND window, int slot, UINT msg, WPARAM wparam, LPARAM lparam,
                              LRESULT& result) {
   bool handled = HandleMessage(msg, wparam, lparam, result);
@@ -84,7 +92,7 @@ HWND WindowBase::Create(const wchar_t* class_name, HWND owner, const RECT* rect,
   HWND window = ::CreateWindowExW(ex_style, class_name, caption ? caption : L"", style, x, y,
                                   cx, cy, owner, nullptr,
                                   instance ? instance : ::GetModuleHandleW(nullptr), nullptr);
-  return window && hwnd() == window ? window : nullptr;
+  return KeepIfLinked(window);
 }
 
 BOOL WindowBase::DestroyWindow() { return hwnd() ? ::DestroyWindow(hwnd()) : FALSE; }
@@ -130,7 +138,7 @@ HWND DialogBase::CreateModeless(const DLGTEMPLATE* dialog_template, HWND parent,
   PendingLink link(this);
   HWND window = ::CreateDialogIndirectParamW(::GetModuleHandleW(nullptr), dialog_template,
                                              parent, &DialogBase::DialogProc, init_param);
-  return window && hwnd() == window ? window : nullptr;
+  return KeepIfLinked(window);
 }
 
 bool DialogBase::EndDialog(INT_PTR code) { return hwnd() && ::EndDialog(hwnd(), code); }

@@ -39,6 +39,8 @@ class MessageTarget {
   // The object linked to `window` through `slot` (GWLP_USERDATA or DWLP_USER), or the
   // pending one, which is then linked.
   static MessageTarget* Find(HWND window, int slot);
+  // `window` when it is linked to this object; otherwise it is destroyed and null answered.
+  HWND KeepIfLinked(HWND window);
   // Runs the map; after WM_NCDESTROY unlinks the object and calls OnFinalMessage.
   bool Dispatch(HWND window, int slot, UINT msg, WPARAM wparam, LPARAM lparam,
                 LRESULT& result);

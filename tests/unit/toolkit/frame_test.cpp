@@ -161,6 +161,20 @@ TEST(WindowBase, AnObjectThatGoesFirstTakesItsWindowAlong) {
   EXPECT_FALSE(::IsWindow(handle));
 }
 
+TEST(WindowBase, AWindowOfAClassWithAnotherProcedureIsNotKept) {
+  WNDCLASSEXW plain{};
+  plain.cbSize = sizeof(plain);
+  plain.lpfnWndProc = &::DefWindowProcW;
+  plain.hInstance = ::GetModuleHandleW(nullptr);
+  plain.lpszClassName = L"BwToolkitFramePlainClass";
+  ASSERT_TRUE(::RegisterClassExW(&plain));
+  RecordingWindow window;
+  EXPECT_EQ(window.Create(L"BwToolkitFramePlainClass", nullptr, nullptr, nullptr, WS_POPUP, 0),
+            nullptr);
+  EXPECT_EQ(::FindWindowW(L"BwToolkitFramePlainClass", nullptr), nullptr) << "left behind";
+  EXPECT_TRUE(window.messages.empty());
+}
+
 // --- the thread's loop ----------------------------------------------------------------
 
 class CountingFilter : public IMessageFilter {
