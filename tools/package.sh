@@ -41,7 +41,15 @@ stage "dependencies"
 
 stage "configuring $BUILD"
 mkdir -p "$BUILD"
-cmake -S "$REPO" -B "$BUILD" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$REPO/cmake/toolchain-i686-mingw.cmake" \
+# The installer is built with the toolchain file of its dependencies. A folder keeps the
+# toolchain file it was first configured with, so one set up with another is set up afresh.
+TOOLCHAIN="$REPO/tools/deps/mingw-i686.cmake"
+fresh=()
+if [ -f "$BUILD/CMakeCache.txt" ] &&
+  ! grep -qxF "CMAKE_TOOLCHAIN_FILE:FILEPATH=$TOOLCHAIN" "$BUILD/CMakeCache.txt"; then
+  fresh=(--fresh)
+fi
+cmake "${fresh[@]}" -S "$REPO" -B "$BUILD" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$TOOLCHAIN" \
   -DBW_BUILD_TESTS=OFF -DBW_PRODUCT_DIR="$PRODUCT" -DBW_INSTALLER_OUTPUT="$OUTPUT" \
   ${BW_MAKER_KEYS_DIR:+-DBW_MAKER_KEYS_DIR="$BW_MAKER_KEYS_DIR"} > "$BUILD/configure.log" 2>&1 \
   || { tail -n 30 "$BUILD/configure.log" >&2; fail "configuration failed (log: $BUILD/configure.log)"; }
