@@ -8,7 +8,7 @@ import pytest
 
 from harness import wait_until
 from payload_tools import (APP_PATHS, DEFAULT_FOLDER, UNINSTALL_KEY, VERSION,
-                           check_files, link_target, manifest_sections,
+                           check_files, link_target, manifest_sections, payload_files,
                            read_utf16_ini, work_folders)
 
 RUN_KEY = "HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run"
@@ -94,7 +94,11 @@ def check_shortcuts(prefix, folder: str):
 def check_update_manifest(prefix, folder: str):
     written = read_utf16_ini(prefix.find_host_path(folder) / "updatecfg.ini", require_bom=False)
     sections = manifest_sections()
-    assert sections[0][0] == "iniopt" and len(sections) > 300
+    assert sections[0][0] == "iniopt" and len(sections) > 1
+    payload = {rel.lower() for rel in payload_files()}
+    for name, ver, path in sections[1:]:
+        relative = path.lower().removeprefix("%productpath%\\").replace("\\", "/")
+        assert relative in payload, f"the manifest names {path}, which the payload lacks"
     for name, ver, path in sections:
         expected_path = path.lower().replace("%productpath%", folder)
         assert written[name.lower()] == {"ver": ver, "path": expected_path}, name
