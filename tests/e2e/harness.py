@@ -135,6 +135,14 @@ class Prefix:
         assert m, f"no exit code from {exe_w}: {result.stdout}"
         return int(m.group(1))
 
+    def processes(self) -> list[str]:
+        """The image names of the processes that run in the prefix, lower-cased."""
+        result = subprocess.run(["wine", "wmic", "process", "get", "name"], env=self.env(),
+                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, timeout=120)
+        assert result.returncode == 0, "wmic could not list the processes"
+        lines = result.stdout.decode("utf-16", "replace").splitlines()
+        return [line.strip().lower() for line in lines[1:] if line.strip()]
+
     def install(self, *args: str, installer: Path | None = None, **kw) -> int:
         return self.run(installer or INSTALLER, *args, **kw)
 

@@ -145,6 +145,8 @@ def test_s_option_chooses_the_folder(prefix, small_setup, case, value, expected)
     assert (installed / "NvSafeMain.exe").is_file()
     assert same_path(prefix.reg_query(f"{APP_PATHS}\\NvSafeMain.exe", "Path", view=32), expected)
     # Nothing else on D: than the product and no work folder left behind.
+    top = expected.split("\\")[1]
+    assert [p.name for p in prefix.host_path("D:\\").iterdir()] == [top]
     assert work_folders(prefix) == []
 
 

@@ -5,6 +5,7 @@ import shutil
 import pytest
 
 from harness import INSTALLER, installer_with_resource, wait_until
+from payload_tools import DEFAULT_FOLDER
 
 SILENT = "/s"
 MUTEX = "Local\\VantorSafeI18NInstaller"
@@ -66,7 +67,13 @@ def test_second_instance_ends_with_105(prefix):
 
 
 def test_not_elevated_silent_run_ends_with_106_and_starts_nothing(prefix):
+    assert "bwtest.exe" in prefix.processes(), "the process list does not show the keeper"
     assert prefix.install(SILENT, limited=True) == 106
+    # A copy that the run started (an elevated one above all) would be running now: it is
+    # started before the run ends, and it stages and installs before it ends itself.
+    assert "brightwallsetup.exe" not in prefix.processes()
+    assert len(staging_folders(prefix)) == 1, "a second installer staged its library"
+    assert prefix.find_host_path(DEFAULT_FOLDER[prefix.arch]) is None
 
 
 def _make_unusable(path):

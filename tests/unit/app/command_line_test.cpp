@@ -1,9 +1,17 @@
 #include "app/command_line.h"
 
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <string>
+
+#include "base/files.h"
+#include "base/scoped_handle.h"
+#include "base/strings.h"
+#include "support/file_scratch.h"
 
 namespace {
 
@@ -55,11 +63,37 @@ TEST(ParseOptions, EmptyCommandLineParsesWithoutOptions) {
   EXPECT_TRUE(options.empty());
 }
 
-TEST(ParseOptions, NullFallsBackToTheProcessCommandLine) {
+// A second run of this program, with a switch on its command line, parses its own
+// command line and writes down what it found in the file BW_PARSE_CHILD names.
+TEST(ParseOptionsChild, ReadsItsOwnCommandLine) {
+  const char* record = std::getenv("BW_PARSE_CHILD");
+  if (!record) GTEST_SKIP() << "started by ParseOptions.NullFallsBackToTheProcessCommandLine";
   app::CommandLineOptions options;
-  EXPECT_TRUE(options.ParseOptions(nullptr, L':'));
-  // The test runner itself was started without switches of this form.
-  EXPECT_FALSE(options.GetOption(L"s").has_value());
+  ASSERT_TRUE(options.ParseOptions(nullptr, L':'));
+  const std::wstring value = options.GetOption(L"bwprobe").value_or(L"<none>");
+  file_test::WriteText(base::Utf8ToWide(record), std::string(value.begin(), value.end()));
+}
+
+TEST(ParseOptions, NullFallsBackToTheProcessCommandLine) {
+  app::CommandLineOptions own;
+  ASSERT_TRUE(own.ParseOptions(nullptr, L':'));
+  EXPECT_FALSE(own.GetOption(L"bwprobe").has_value()) << "this run was started without it";
+
+  testing_support::ScratchFolder folder;
+  const std::wstring record = folder.With(L"child.txt");
+  std::wstring command = L"\"" + base::ModulePath() +
+                         L"\" --gtest_filter=ParseOptionsChild.* \"/bwprobe:child value\"";
+  ::SetEnvironmentVariableW(L"BW_PARSE_CHILD", record.c_str());
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION info{};
+  const BOOL started = ::CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr,
+                                        nullptr, &startup, &info);
+  ::SetEnvironmentVariableW(L"BW_PARSE_CHILD", nullptr);
+  ASSERT_TRUE(started);
+  base::UniqueKernelHandle process(info.hProcess), thread(info.hThread);
+  ASSERT_EQ(::WaitForSingleObject(process.get(), 60000), WAIT_OBJECT_0);
+  EXPECT_EQ(file_test::ReadText(record), "child value");
 }
 
 }  // namespace

@@ -2,15 +2,26 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "base/files.h"
 #include "support/file_scratch.h"
 
 namespace {
 
+// Everything in `folder` but "." and "..".
+std::vector<std::wstring> Entries(const std::wstring& folder) {
+  std::vector<std::wstring> entries;
+  for (const std::wstring& name : file_test::ListFiles(folder, L"*"))
+    if (name != L"." && name != L"..") entries.push_back(name);
+  return entries;
+}
+
 TEST(WriteTest, ExistingFolderPassesAndKeepsNoTestFile) {
   testing_support::ScratchFolder folder;
   EXPECT_TRUE(engine::WriteTest(folder.path()));
-  EXPECT_TRUE(file_test::ListFiles(folder.path(), L"writeable_test_*.dat").empty());
+  EXPECT_TRUE(Entries(folder.path()).empty());
 }
 
 TEST(WriteTest, MissingFolderIsCreatedWithItsParents) {
@@ -18,7 +29,7 @@ TEST(WriteTest, MissingFolderIsCreatedWithItsParents) {
   const std::wstring nested = folder.With(L"a\\b\\c");
   EXPECT_TRUE(engine::WriteTest(nested));
   EXPECT_TRUE(base::IsDirectory(nested));
-  EXPECT_TRUE(file_test::ListFiles(nested, L"*.dat").empty());
+  EXPECT_TRUE(Entries(nested).empty()) << "the write test left something behind";
 }
 
 TEST(WriteTest, PathThatIsAFileFails) {

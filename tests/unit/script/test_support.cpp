@@ -95,6 +95,16 @@ bool RunningCopy::EndsWithin(DWORD ms) const {
   return process_ && ::WaitForSingleObject(process_.get(), ms) == WAIT_OBJECT_0;
 }
 
+DWORD RunningCopy::ExitCode() const {
+  DWORD code = STILL_ACTIVE;
+  if (process_) ::GetExitCodeProcess(process_.get(), &code);
+  return code;
+}
+
+void RunningCopy::EndWith(DWORD code) const {
+  if (process_) ::TerminateProcess(process_.get(), code);
+}
+
 std::wstring ToLowerForTest(std::wstring text) {
   for (auto& c : text) c = static_cast<wchar_t>(::towlower(c));
   return text;

@@ -38,6 +38,10 @@ class RunningCopy {
   bool started() const { return process_.valid(); }
   // True when the process ended within `ms`.
   bool EndsWithin(DWORD ms) const;
+  // The exit code, STILL_ACTIVE while it runs.
+  DWORD ExitCode() const;
+  // Ends the process with `code`, as if it had stopped by itself.
+  void EndWith(DWORD code) const;
   DWORD id() const { return id_; }
 
  private:
