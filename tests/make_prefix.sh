@@ -3,7 +3,7 @@
 # the current layout (the stamp names what this script puts into a prefix).
 set -euo pipefail
 prefix=$1 arch=${2:-win64}
-layout="nulldisplay-1 fonts-1 $arch"
+layout="nulldisplay-1 fonts-1 aedebug-1 $arch"
 [ "$(cat "$prefix/.bw-prefix" 2>/dev/null)" = "$layout" ] && exit 0
 mkdir -p "$(dirname "$prefix")"
 tmp="$prefix.tmp.$$"
@@ -13,6 +13,13 @@ wineboot -i >/dev/null 2>&1
 # Wine's null display driver lets programs create windows without any X display; a test
 # that needs a real screen (Xvfb) deletes this value in its own prefix.
 wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+# A program that crashes must end, not wait for ever in a debugger that no one sees.
+aedebug='HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug'
+for view in 32 64; do
+  [ "$arch" = win32 ] && [ $view = 64 ] && continue
+  wine reg add "$aedebug" /v Auto /d 0 /f /reg:$view >/dev/null 2>&1
+  wine reg delete "$aedebug" /v Debugger /f /reg:$view >/dev/null 2>&1 || true
+done
 
 # Wine sees only the host's fonts. The faces the language table and the skin ask for are
 # mapped onto the Noto families that cover their scripts (tools/deps.sh installs them). The
