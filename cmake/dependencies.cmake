@@ -26,6 +26,8 @@ bw_import_static(bw_dep_lzmasdk "${BW_LZMASDK_LIB}" "${BW_LZMASDK_INCLUDE}")
 bw_import_static(bw_dep_thrift "${BW_THRIFT_PREFIX}/lib/libthrift.a"
                  "${BW_THRIFT_PREFIX}/include;${BW_BOOST_INCLUDE}")
 set_property(TARGET bw_dep_thrift PROPERTY INTERFACE_LINK_LIBRARIES ws2_32 advapi32 shlwapi)
+# libcrypto: MD5 with its block function, which the machine identifier needs.
+bw_import_static(bw_dep_crypto "${BW_OPENSSL_PREFIX}/lib/libcrypto.a" "${BW_OPENSSL_PREFIX}/include")
 bw_import_static(bw_dep_gtest "${BW_GTEST_PREFIX}/lib/libgtest.a" "${BW_GTEST_PREFIX}/include")
 bw_import_static(bw_dep_gmock "${BW_GTEST_PREFIX}/lib/libgmock.a" "${BW_GTEST_PREFIX}/include")
 bw_import_static(bw_dep_gtest_main "${BW_GTEST_PREFIX}/lib/libgtest_main.a" "")

@@ -71,6 +71,13 @@ THRIFT_CMAKE_FLAGS=(
   -DWITH_JAVASCRIPT=OFF -DBUILD_JAVASCRIPT=OFF -DWITH_NODEJS=OFF -DBUILD_NODEJS=OFF
   -DWITH_PYTHON=OFF -DBUILD_PYTHON=OFF
 )
+# libcrypto only, static, portable C: the installer takes MD5 from it and nothing that
+# would reach the network, load modules or start threads.
+OPENSSL_CONFIGURE_FLAGS=(
+  mingw no-shared no-asm no-engine no-sock no-dso no-async no-threads no-tests
+  no-ui-console no-autoload-config no-module no-legacy
+)
+
 GTEST_CMAKE_FLAGS=(
   -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON
   -Dgtest_disable_pthreads=OFF -Dgtest_build_tests=OFF -Dgtest_build_samples=OFF
@@ -215,6 +222,58 @@ require_source_version() {
   echo "$v"
 }
 
+# Versions of a Debian source package that apt knows, newest first.
+source_versions_newest_first() {
+  local v sorted=() i
+  while read -r v; do
+    i=${#sorted[@]}
+    sorted+=("$v")
+    while [ "$i" -gt 0 ] && dpkg --compare-versions "$v" gt "${sorted[i-1]}"; do
+      sorted[i]="${sorted[i-1]}"
+      sorted[i-1]="$v"
+      i=$((i - 1))
+    done
+  done < <(apt-cache showsrc --only-source "$1" 2>/dev/null | sed -n 's/^Version: //p' | sort -u)
+  printf '%s\n' "${sorted[@]}"
+}
+
+# Whether the archive still serves the .dsc of a source version: apt's lists of a
+# security suite can be ahead of its mirror.
+source_is_served() {
+  local pkg="$1" version="$2" probe uri rc
+  probe="$(mktemp -d "$CACHE/.probe.XXXXXX")"
+  uri="$(cd "$probe" && apt-get source --print-uris -q "$pkg=$version" 2>/dev/null |
+         sed -n "s/^'\([^']*\.dsc\)'.*/\1/p")"
+  rc=1
+  if [ -n "$uri" ] &&
+     /usr/lib/apt/apt-helper download-file "$uri" "$probe/probe.dsc" >/dev/null 2>&1; then
+    rc=0
+  fi
+  rm -rf "$probe"
+  return "$rc"
+}
+
+# served_source_version PACKAGE NAME BUILDER [FILES...]: the newest version of the
+# package already built with this recipe, else the newest one the archive serves.
+# Only a stage that is not cached asks the network.
+served_source_version() {
+  local pkg="$1" name="$2" builder="$3" key v versions
+  shift 3
+  key="$(stage_key "$builder" "$@")"
+  mapfile -t versions < <(source_versions_newest_first "$pkg")
+  if [ "${#versions[@]}" = 0 ] || [ -z "${versions[0]}" ]; then
+    apt_update_once
+    mapfile -t versions < <(source_versions_newest_first "$pkg")
+  fi
+  for v in "${versions[@]}"; do
+    [ -n "$v" ] && [ -d "$CACHE/$name-$v-$key" ] && { echo "$v"; return; }
+  done
+  for v in "${versions[@]}"; do
+    [ -n "$v" ] && source_is_served "$pkg" "$v" && { echo "$v"; return; }
+  done
+  die "apt-get cannot fetch any version of the source package '$pkg'"
+}
+
 # ------------------------------------------------------------------------ build stages
 # A stage builds into $WORK and installs into $WORK/destdir/<final folder>; only after
 # the whole stage (checks included) succeeded is that folder moved into the cache, so
@@ -357,6 +416,35 @@ build_googletest() {
   (cd "$WORK/check" && run_on_target check-gtest.exe)
 }
 
+# libcrypto.a (OpenSSL), with its headers.
+build_openssl() {
+  local version="$1" dest="$2" src prefix name
+  prefix="$WORK/destdir$dest"
+  src="$(fetch_source openssl "$version")"
+  step "configuring libcrypto"
+  # shellcheck disable=SC2086 # TARGET_CFLAGS is a list of flags
+  (cd "$src" && ./Configure "${OPENSSL_CONFIGURE_FLAGS[@]}" "CROSS_COMPILE=$TARGET-" \
+    CC=gcc-posix $TARGET_CFLAGS)
+  step "building libcrypto.a"
+  make -C "$src" -j "$JOBS" build_generated
+  make -C "$src" -j "$JOBS" libcrypto.a
+  install -D -m 644 "$src/libcrypto.a" "$prefix/lib/libcrypto.a"
+  mkdir -p "$prefix/include"
+  cp -r "$src/include/openssl" "$prefix/include/"
+
+  step "checking libcrypto.a (MD5 and its block function)"
+  mkdir -p "$WORK/check"
+  "$TARGET_CC" -O2 -Wall -Wextra -Werror -static -isystem "$prefix/include" \
+    -o "$WORK/check/check-crypto.exe" "$DEPS_DIR/check-crypto.c" "$prefix/lib/libcrypto.a"
+  for name in $(dll_names "$WORK/check/check-crypto.exe"); do
+    case "${name,,}" in
+      kernel32.dll | msvcrt.dll) ;;
+      *) echo "MD5 from libcrypto.a imports $name"; return 1 ;;
+    esac
+  done
+  (cd "$WORK/check" && run_on_target check-crypto.exe)
+}
+
 # Functions every stage uses; their text is part of each stage key.
 STAGE_HELPERS=(step fetch_source cmake_build_install run_on_target dll_names check_7z_dll)
 
@@ -427,6 +515,7 @@ set(BW_LZMASDK_LIB        "$SEVENZIP_PREFIX/lib/liblzmadec.a")
 set(BW_THRIFT_PREFIX      "$THRIFT_PREFIX")
 set(BW_BOOST_INCLUDE      "$BOOST_INCLUDE")
 set(BW_GTEST_PREFIX       "$GTEST_PREFIX")
+set(BW_OPENSSL_PREFIX     "$OPENSSL_PREFIX")
 set(BW_THRIFT_COMPILER    "$(command -v thrift)")
 set(BW_SEVENZIP_HOST      "$(command -v 7zz)")
 EOF
@@ -456,7 +545,7 @@ main() {
   command -v "$TARGET_CXX" >/dev/null || die "$TARGET_CXX not found after installing packages"
 
   TOOLCHAIN_ID="$(toolchain_id)"
-  local boost_version sevenzip_version thrift_version gtest_version
+  local boost_version sevenzip_version thrift_version gtest_version openssl_version
   boost_version="$(package_version libboost-dev)"
   [ -n "$boost_version" ] || die "libboost-dev is not installed"
   sevenzip_version="$(require_source_version 7zip)"
@@ -479,6 +568,13 @@ main() {
   stage googletest "$gtest_version" build_googletest \
     "$TOOLCHAIN_FILE" "$DEPS_DIR/check-gtest.cpp"
   GTEST_PREFIX="$STAGE_DIR"
+
+  local openssl_files=("$DEPS_DIR/check-crypto.c")
+  openssl_version="$(served_source_version openssl openssl build_openssl "${openssl_files[@]}" \
+    <(declare -p OPENSSL_CONFIGURE_FLAGS))"
+  stage openssl "$openssl_version" build_openssl "${openssl_files[@]}" \
+    <(declare -p OPENSSL_CONFIGURE_FLAGS)
+  OPENSSL_PREFIX="$STAGE_DIR"
 
   write_deps_cmake
   if [ "$BUILT" = 1 ]; then
