@@ -1,0 +1,144 @@
+#include "ui/screens/msg_box_dialog.h"
+
+#include "ui/screens/message_captions.h"
+#include "ui/screens/msg_box_layout.h"
+#include "ui/toolkit/skin.h"
+#include "ui/toolkit/window_centring.h"
+
+namespace ui {
+namespace {
+
+// SC_MOVE with HTCAPTION in its low bits: the system moves the window as if its caption
+// had been pressed.
+constexpr WPARAM kMoveByCaption = SC_MOVE | HTCAPTION;
+
+}  // namespace
+
+CMsgBoxDialog::CMsgBoxDialog(int image_id, const std::wstring& text, UINT kind)
+    : kind_(kind),
+      default_result_(MsgBoxDefaultResult(kind)),
+      logo_(std::make_unique<toolkit::CSomBitmap>(::GetModuleHandleW(nullptr),
+                                                  image_id != 0 ? image_id : kDefaultLogoId)),
+      icon_(toolkit::Skin().Bitmap(toolkit::SkinBitmap::kMessageBoxIcon)),
+      button_image_(toolkit::Skin().Bitmap(toolkit::SkinBitmap::kMessageBoxButton)),
+      background_(toolkit::Skin().Bitmap(toolkit::SkinBitmap::kMessageBoxBackground)) {
+  for (const std::wstring& piece : SplitMessageLines(text)) {
+    auto line = std::make_unique<toolkit::CSomTextWnd>();
+    line->SetTextFormat(piece);
+    lines_.push_back(std::move(line));
+  }
+}
+
+CMsgBoxDialog::~CMsgBoxDialog() {
+  // While the controls are alive: they see the window's WM_DESTROY.
+  if (hwnd()) ::DestroyWindow(hwnd());
+}
+
+void CMsgBoxDialog::EraseBackground(HDC dc, const RECT* rect) {
+  RECT client{};
+  if (!background_ || !hwnd() || !::GetClientRect(hwnd(), &client)) {
+    CSomWndManager::EraseBackground(dc, rect);
+    return;
+  }
+  background_->DrawStretched(dc, 0, 0, client.right, client.bottom, 0);
+  if (logo_) logo_->DrawAt(dc, 0, 0, 0);
+  if (icon_) icon_->DrawAt(dc, kMsgBoxIconX, kMsgBoxIconY, 0);
+}
+
+bool CMsgBoxDialog::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& result) {
+  if (ProcessMessage(hwnd(), msg, wparam, lparam, result)) return true;
+  switch (msg) {
+    case WM_INITDIALOG:
+      OnInitDialog();
+      result = TRUE;
+      return true;
+    case WM_SIZE:
+      if (wparam != SIZE_MINIMIZED) {
+        Layout(LOWORD(lparam), HIWORD(lparam));
+        ::InvalidateRect(hwnd(), nullptr, TRUE);
+      }
+      result = 0;
+      return true;
+    case WM_LBUTTONDOWN:
+      ::SendMessageW(hwnd(), WM_SYSCOMMAND, kMoveByCaption, 0);
+      result = 0;
+      return true;
+    case WM_COMMAND:
+      return EndOnButton(wparam);
+    case WM_CLOSE:
+      logo_.reset();
+      EndDialog(default_result_);
+      result = 0;
+      return true;
+    case WM_DESTROY:
+      lines_.clear();
+      return false;
+    default:
+      return false;
+  }
+}
+
+void CMsgBoxDialog::OnInitDialog() {
+  ::SetWindowTextW(hwnd(), MessageCaption(kCaptionTitle).c_str());
+  for (auto& line : lines_) {
+    line->set_font(toolkit::Skin().Font(kTextFont));
+    line->SetColor(kTextColour);
+    line->Create(this, 0, 0, 0, 0, 0, 0, 0, toolkit::kSomWndVisible | toolkit::kSomWndAutoSize);
+  }
+  CreateButtons();
+  SizeToContent();
+}
+
+void CMsgBoxDialog::CreateButtons() {
+  const std::array<MsgBoxButtonSpec, 3> specs = MsgBoxButtons(kind_);
+  // The single-button set (MB_OK and every kind it stands for) may carry its own caption.
+  const bool single_ok = !specs[0].visible && !specs[1].visible;
+  for (size_t i = 0; i < buttons_.size(); ++i) {
+    const MsgBoxButtonSpec& spec = specs[i];
+    toolkit::CSomButton4& button = buttons_[i];
+    button.Create(this, 0, 0, 0, 0, kMsgBoxButtonWidth, kMsgBoxButtonHeight, spec.id,
+                  spec.visible ? uint32_t{toolkit::kSomWndVisible} : uint32_t{0});
+    button.SetBackground(button_image_);
+    button.SetTextColor(kButtonTextColour);
+    if (!spec.visible) continue;
+    const bool own_ok = single_ok && spec.id == IDOK && !ok_caption_.empty();
+    button.SetCaption(own_ok ? ok_caption_ : MessageCaption(spec.slot));
+  }
+}
+
+void CMsgBoxDialog::SizeToContent() {
+  std::vector<SIZE> sizes;
+  for (const auto& line : lines_) sizes.push_back(SIZE{line->width(), line->height()});
+  const SIZE client = MsgBoxClientSize(sizes);
+  RECT frame{0, 0, client.cx, client.cy};
+  ::AdjustWindowRectEx(&frame, ::GetWindowLongW(hwnd(), GWL_STYLE), FALSE,
+                       ::GetWindowLongW(hwnd(), GWL_EXSTYLE));
+  ::SetWindowPos(hwnd(), nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ::UpdateWindow(hwnd());
+  toolkit::CenterWindow(hwnd());
+}
+
+void CMsgBoxDialog::Layout(int cx, int cy) {
+  std::vector<int> heights;
+  for (const auto& line : lines_) heights.push_back(line->height());
+  const std::vector<int> tops = MsgBoxLineTops(heights);
+  for (size_t i = 0; i < lines_.size(); ++i) SetControlPos(lines_[i].get(), kMsgBoxTextLeft, tops[i]);
+  const std::array<POINT, 3> origins = MsgBoxButtonOrigins(SIZE{cx, cy});
+  for (size_t i = 0; i < buttons_.size(); ++i) {
+    SetControlPos(&buttons_[i], origins[i].x, origins[i].y);
+  }
+}
+
+bool CMsgBoxDialog::EndOnButton(WPARAM wparam) {
+  const int id = LOWORD(wparam);
+  if (HIWORD(wparam) != 0) return false;
+  // The ids of the system's message box, Enter's IDOK and Esc's IDCANCEL among them, and
+  // the "Try again" button of MB_CANCELTRYCONTINUE.
+  const bool ends = (id >= IDOK && id <= IDNO) || id == IDTRYAGAIN || id == IDCONTINUE;
+  if (!ends) return false;
+  EndDialog(id);
+  return true;
+}
+
+}  // namespace ui

@@ -1,0 +1,27 @@
+// The question after an installation that needs Windows to restart: "Restart later" or
+// "Restart now", in the message box. The finishing step acts on the answer.
+#pragma once
+
+#include <windows.h>
+
+namespace data {
+class CLangConfig;
+}
+
+namespace ui {
+
+enum class RestartAnswer {
+  kLater,  // Windows is not restarted; the installed product is started
+  kNow,    // Windows restarts when the installer exits; nothing is started
+};
+
+// Which answer a box result stands for: IDOK ("Restart later", or Enter) is later; IDCANCEL
+// ("Restart now", Esc, or closing the box) is now. A box that could not be shown (-1) asked
+// nobody, and Windows is not restarted without an answer.
+RestartAnswer RestartAnswerFromResult(int result);
+
+// Puts the restart captions into the caption table (they stay: the installer ends right
+// after) and asks over `owner` with the language's `poplogo` and `NEED_REBOOT`.
+RestartAnswer AskForRestart(HWND owner, const data::CLangConfig& lang);
+
+}  // namespace ui

@@ -1,0 +1,18 @@
+#include "ui/screens/show_message.h"
+
+#include "data/lang_config.h"
+#include "ui/screens/msg_box_dialog.h"
+
+namespace ui {
+
+int ShowMessage(HWND owner, int image_id, const std::wstring& text, UINT kind) {
+  CMsgBoxDialog box(image_id, text, kind);
+  return static_cast<int>(box.DoModal(owner));
+}
+
+int ShowMessageKey(HWND owner, const std::wstring& key, UINT kind) {
+  const data::CLangConfig& lang = data::LangConfig();
+  return ShowMessage(owner, lang.Number(L"poplogo"), lang.Text(key), kind);
+}
+
+}  // namespace ui
