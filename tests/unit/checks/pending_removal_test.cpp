@@ -19,7 +19,7 @@ class PendingRemoval : public ::testing::Test {
  protected:
   void SetUp() override {
     if (checks_test::EnvText(L"BW_CHECKS_PRIVATE_PREFIX").empty())
-      GTEST_SKIP() << "runs in the checks' own prefix";
+      GTEST_SKIP() << "runs in the checks' own prefix: ctest -R '^unit_checks_private$'";
     Clear();
   }
   void TearDown() override { Clear(); }

@@ -16,7 +16,7 @@ class RealDrives : public ::testing::Test {
  protected:
   void SetUp() override {
     if (checks_test::EnvText(L"BW_CHECKS_REAL_DRIVES").empty())
-      GTEST_SKIP() << "needs the mapped drives of its CTest entry";
+      GTEST_SKIP() << "needs the drives its CTest entry maps: ctest -R '^unit_checks_private$'";
   }
 };
 

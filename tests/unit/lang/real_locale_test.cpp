@@ -17,7 +17,8 @@ bool InChinesePass() {
 }
 
 TEST(RealLocale, ChineseUserGetsSimplifiedChinese) {
-  if (!InChinesePass()) GTEST_SKIP() << "runs in the zh_CN pass only";
+  if (!InChinesePass())
+    GTEST_SKIP() << "runs in the zh_CN pass only: ctest -R '^unit_lang_real_locale$'";
   const data::LocaleProbe probe = data::SystemLocaleProbe();
   EXPECT_EQ(probe.ui_language(), 0x0804);
   EXPECT_EQ(probe.ansi_code_page(), 936u);

@@ -108,7 +108,8 @@ TEST(DeleteTree, DoesNotFollowALinkOutOfTheTree) {
   }
   ASSERT_TRUE(WriteText(outside + L"\\keep.txt", "x"));
   WriteText(tree + L"\\own.txt", "x");
-  if (!Exists(tree + L"\\link\\keep.txt")) GTEST_SKIP() << "no folder link could be made here";
+  if (!Exists(tree + L"\\link\\keep.txt"))
+    GTEST_SKIP() << "no folder link could be made here: ctest -R '^unit_script_links$' makes one";
   EXPECT_TRUE(script::DeleteTree(tree, false));
   EXPECT_TRUE(Exists(outside + L"\\keep.txt"));
   EXPECT_FALSE(Exists(tree + L"\\own.txt"));

@@ -98,7 +98,7 @@ class PerUser : public testing::Test {
     script_test::WriteText(OwnDesktop() + L"\\xxx.lnk", "own");
   }
   void SetUp() override {
-    if (!script_test::InPrivatePrefix()) GTEST_SKIP() << "runs in the private prefix only";
+    if (!script_test::InPrivatePrefix()) GTEST_SKIP() << script_test::kPrivatePrefixOnly;
   }
   static std::wstring own_sid_;
 };

@@ -22,7 +22,7 @@ const wchar_t kAppPaths[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App 
 class ShippedScript : public testing::Test {
  protected:
   void SetUp() override {
-    if (!script_test::InPrivatePrefix()) GTEST_SKIP() << "runs in the private prefix only";
+    if (!script_test::InPrivatePrefix()) GTEST_SKIP() << script_test::kPrivatePrefixOnly;
     for (const wchar_t* key : {L"SOFTWARE\\TovrenBrightwall", L"SOFTWARE\\TovrenSafe"})
       script_test::DeleteScratchKey(HKEY_LOCAL_MACHINE, key);
     product_ = folder_.With(L"Tovren Brightwall");

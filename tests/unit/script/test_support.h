@@ -54,5 +54,8 @@ std::wstring ToLowerForTest(std::wstring text);
 
 // The private-prefix suites run only where their CTest entry asks for them.
 bool InPrivatePrefix();
+// What they say when they are run elsewhere.
+constexpr char kPrivatePrefixOnly[] =
+    "runs in the script tests' own prefix: ctest -R '^unit_script_(ShippedScript|PerUser)$'";
 
 }  // namespace script_test

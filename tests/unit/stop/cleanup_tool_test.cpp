@@ -16,7 +16,7 @@ const wchar_t kToolMutex[] = L"Local\\VantorCleanupPlusWorking";
 class CleanupTool : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!stop_test::InPrivatePrefix()) GTEST_SKIP() << "runs in the stop tests' own prefix";
+    if (!stop_test::InPrivatePrefix()) GTEST_SKIP() << stop_test::kPrivatePrefixOnly;
   }
 };
 

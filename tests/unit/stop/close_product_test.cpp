@@ -17,7 +17,7 @@ using testing_support::CallOnThread;
 class CloseProduct : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!stop_test::InPrivatePrefix()) GTEST_SKIP() << "needs a display and its own prefix";
+    if (!stop_test::InPrivatePrefix()) GTEST_SKIP() << stop_test::kPrivatePrefixOnly;
   }
 };
 

@@ -33,7 +33,7 @@ constexpr DWORD kStoppedByTheTray = 7;
 class OldServices : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!stop_test::InPrivatePrefix()) GTEST_SKIP() << "runs in the stop tests' own prefix";
+    if (!stop_test::InPrivatePrefix()) GTEST_SKIP() << stop_test::kPrivatePrefixOnly;
     server_ =
         std::make_unique<ServerOnThread>(traytest::TrayProcessor(tray_), traytest::TrayPipePath());
     ASSERT_TRUE(server_->WaitUntilListening(kBound));

@@ -14,7 +14,7 @@ using testing_support::WaitUntil;
 class ServiceStop : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (!stop_test::InPrivatePrefix()) GTEST_SKIP() << "runs in the stop tests' own prefix";
+    if (!stop_test::InPrivatePrefix()) GTEST_SKIP() << stop_test::kPrivatePrefixOnly;
   }
 };
 

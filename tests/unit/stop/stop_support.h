@@ -76,5 +76,8 @@ bool HasEnded(DWORD process_id);
 std::vector<DWORD> IdsInSnapshot(const std::wstring& exe_name);
 // Window and service suites need a display and a prefix of their own.
 bool InPrivatePrefix();
+// What a suite that needs them says when it is run elsewhere.
+constexpr char kPrivatePrefixOnly[] =
+    "runs in the stop tests' own prefix under a virtual display: ctest -R '^unit_stop_private$'";
 
 }  // namespace stop_test

@@ -47,7 +47,7 @@ const std::map<std::string, Expected> kExpected = {
 
 TEST(PrefixVersion, PredicatesMatchTheWindowsOfThisPrefix) {
   const char* env = std::getenv("BW_EXPECT_WINDOWS");
-  if (!env) GTEST_SKIP() << "run by the CTest entries unit_system_<version>";
+  if (!env) GTEST_SKIP() << "runs in prefixes set to other versions: ctest -R '^unit_system_win'";
   const std::string name = env;
   auto found = kExpected.find(name);
   ASSERT_NE(found, kExpected.end()) << name;
