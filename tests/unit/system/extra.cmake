@@ -32,3 +32,14 @@ add_test(NAME unit_script_services_win8
          COMMAND sh -c "WINEPREFIX='${bw_versions_prefix}' WINEDEBUG=-all winecfg -v win8 && '${BW_WINE_RUN}' '${bw_versions_prefix}' '$<TARGET_FILE:unit_script>' --gtest_filter=ServiceEntry.*")
 set_tests_properties(unit_script_services_win8 PROPERTIES
                      FIXTURES_REQUIRED bw_versions_prefix RESOURCE_LOCK bw_versions_prefix TIMEOUT 180)
+
+# The machine identifier's known answers, from an MD5 of the test's own.
+set(bw_machine_id_cases "${CMAKE_CURRENT_BINARY_DIR}/unit_system_generated/machine_id_cases.h")
+add_custom_command(
+  OUTPUT "${bw_machine_id_cases}"
+  COMMAND "${Python3_EXECUTABLE}" "${folder}/make_machine_id_cases.py" "${bw_machine_id_cases}"
+  DEPENDS "${folder}/make_machine_id_cases.py"
+  COMMENT "Computing the machine identifier's known answers"
+  VERBATIM)
+target_sources(unit_${name} PRIVATE "${bw_machine_id_cases}")
+target_include_directories(unit_${name} PRIVATE "${CMAKE_CURRENT_BINARY_DIR}/unit_system_generated")
