@@ -13,6 +13,7 @@
 #include "app/elevation.h"
 #include "app/option_effects.h"
 #include "app/quiet_wait.h"
+#include "app/silent_notice_setup.h"
 #include "app/staging_folder.h"
 #include "base/com_ptr.h"
 #include "base/files.h"
@@ -152,7 +153,7 @@ int RunSilentRoad() {
   engine::CInstallProc worker;
   int status = worker.status;
   if (status == 0) status = engine::CheckInstallPreconditions(worker.status);
-  ui::CSilentMsgHanlder notice;
+  ui::CSilentMsgHanlder notice(SilentNoticeSetupForRun());
   if (status == 0 && !worker.RunSilent(notice)) status = worker.status;
   if (HWND window = worker.window()) ::PostMessageW(window, WM_QUIT, 0, 0);
   worker.RemoveWorkFolder();
