@@ -5,6 +5,7 @@
 #include "base/com_ptr.h"
 #include "base/files.h"
 #include "base/scoped_handle.h"
+#include "ui/screens/show_message.h"
 
 namespace ui {
 namespace {
@@ -60,6 +61,7 @@ ConfigDlgServices SystemConfigDlgServices() {
   services.drive = engine::SystemDriveProbe();
   services.total_bytes = SystemTotalBytes;
   services.default_folder = SystemDefaultFolder;
+  services.show_message = [](HWND owner, const std::wstring& key) { ShowMessageKey(owner, key); };
   return services;
 }
 
