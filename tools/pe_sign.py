@@ -9,6 +9,11 @@ maker's keys for the installer's verifier.
     pe_sign.py sign KEY_FOLDER FILE [--carrier certificate|marker|legacy]
                     [--class-code 1|2|3] [--expires UNIX_TIME] [--signer NAME]
         Signs FILE in place.
+    pe_sign.py machine-certificate KEY_FOLDER FINGERPRINT_FILE OUTPUT
+                    [--operator NAME] [--issued DATE] [--expires DATE]
+        Writes the machine certificate for the computer whose machine fingerprint is in
+        FINGERPRINT_FILE (the bytes the installer computes). Class-code 1 signatures are
+        accepted only on a computer that holds its machine certificate.
 
 Carriers (every digest leaves out the header checksum, so that a tool may recompute it):
   certificate  an entry of the private certificate type in the certificate table, which is
@@ -21,10 +26,17 @@ Carriers (every digest leaves out the header checksum, so that a tool may recomp
                signature of SHA-256 over the file without that block.
   legacy       the 128-byte RCDATA resource 29001 (present in the file, zero-filled) receives
                an RSA-1024 PKCS #1 v1.5 signature of MD5 over the file without those bytes.
+
+Machine certificate: the values "Operator", "IssueDate" and "ExpirationDate" (text, dates as
+"Y-M-D h:m:s" in local time) and "SignData" of HKLM\SOFTWARE\TovrenMachineSignature (64-bit
+view). SignData is an RSA-2048 PKCS #1 v1.5 signature of SHA-256 over the three texts, each
+as UTF-16LE followed by a zero character, and then the MD5 digest of the fingerprint. The
+OUTPUT file holds one "name=value" line per value, SignData in hexadecimal.
 """
 from __future__ import annotations
 
 import argparse
+import hashlib
 import os
 import struct
 import sys
@@ -39,7 +51,9 @@ KEYS = {
     "certificate": ("certificate.pem", 2048, "kCertificateKey"),
     "marker": ("marker.pem", 4096, "kMarkerKey"),
     "legacy": ("legacy.pem", 1024, "kLegacyKey"),
+    "machine": ("machine.pem", 2048, "kMachineCertificateKey"),
 }
+CARRIERS = ("certificate", "marker", "legacy")
 
 CERT_TYPE = 0xF000
 CERT_REVISION = 0x0100
@@ -239,6 +253,20 @@ def sign(folder: Path, path: Path, carrier: str, class_code: int, signer: str,
     path.write_bytes(signed)
 
 
+def machine_certificate_message(operator: str, issued: str, expires: str,
+                                fingerprint: bytes) -> bytes:
+    texts = b"".join((text + "\0").encode("utf-16-le") for text in (operator, issued, expires))
+    return texts + hashlib.md5(fingerprint).digest()
+
+
+def machine_certificate(folder: Path, fingerprint: bytes, operator: str, issued: str,
+                        expires: str) -> dict[str, str]:
+    message = machine_certificate_message(operator, issued, expires, fingerprint)
+    signature = rsa_sign(load_key(folder, "machine"), message, hashes.SHA256())
+    return {"Operator": operator, "IssueDate": issued, "ExpirationDate": expires,
+            "SignData": signature.hex()}
+
+
 def main(argv: list[str]) -> int:
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     commands = parser.add_subparsers(dest="command", required=True)
@@ -250,16 +278,28 @@ def main(argv: list[str]) -> int:
     command = commands.add_parser("sign")
     command.add_argument("keys", type=Path)
     command.add_argument("files", type=Path, nargs="+")
-    command.add_argument("--carrier", choices=list(KEYS), default="certificate")
+    command.add_argument("--carrier", choices=CARRIERS, default="certificate")
     command.add_argument("--class-code", type=int, choices=(1, 2, 3), default=2)
     command.add_argument("--signer", default="Tovren")
     command.add_argument("--expires", type=float)
+    command = commands.add_parser("machine-certificate")
+    command.add_argument("keys", type=Path)
+    command.add_argument("fingerprint", type=Path)
+    command.add_argument("output", type=Path)
+    command.add_argument("--operator", default="Tovren")
+    command.add_argument("--issued", default=time.strftime("%Y-%m-%d %H:%M:%S"))
+    command.add_argument("--expires", default=time.strftime(
+        "%Y-%m-%d %H:%M:%S", time.localtime(time.time() + 365 * 24 * 3600)))
     args = parser.parse_args(argv)
     try:
         if args.command == "keygen":
             keygen(args.keys)
         elif args.command == "public-keys":
             public_keys(args.keys, args.output)
+        elif args.command == "machine-certificate":
+            values = machine_certificate(args.keys, args.fingerprint.read_bytes(), args.operator,
+                                         args.issued, args.expires)
+            args.output.write_text("".join(f"{name}={value}\n" for name, value in values.items()))
         else:
             for path in args.files:
                 sign(args.keys, path, args.carrier, args.class_code, args.signer, args.expires)

@@ -7,7 +7,7 @@
 
 namespace integrity {
 
-// True when the base library is there and either the self-protection driver vouches for
+// True when the base library is available and either the self-protection driver vouches for
 // this process or the library trusts the file. Without the base library nothing is trusted.
 bool IsTrustedFile(const std::wstring& path);
 // The same with another base library wrapper.

@@ -62,10 +62,17 @@ bool TovrenPublicDLLHelper::Load(const std::wstring& path) {
 }
 
 bool TovrenPublicDLLHelper::EnsureLoaded(const std::wstring& path) {
+  bool attempted_now = false;
+  return EnsureLoaded(path, &attempted_now);
+}
+
+bool TovrenPublicDLLHelper::EnsureLoaded(const std::wstring& path, bool* attempted_now) {
+  *attempted_now = false;
   if (attempted_.load(std::memory_order_acquire)) return result_;
   ::EnterCriticalSection(&lock_);
   if (!attempted_.load(std::memory_order_relaxed)) {
     result_ = Load(path);
+    *attempted_now = true;
     attempted_.store(true, std::memory_order_release);
   }
   ::LeaveCriticalSection(&lock_);
@@ -91,8 +98,42 @@ bool TovrenBaseExportFuncs::CheckFileTrust(const std::wstring& path, int* kind) 
   return trusted;
 }
 
+bool TovrenBaseExportFuncs::GetWindowsVersion(OSVERSIONINFOEXW* info) const {
+  using GetWindowsVersionFn = BOOL(WINAPI*)(OSVERSIONINFOEXW* info, void* reserved);
+  auto query = reinterpret_cast<GetWindowsVersionFn>(GetFunction(kGetWindowsVersion));
+  return query && info && query(info, nullptr) != FALSE;
+}
+
+bool TovrenBaseExportFuncs::EnsureLoadedFromProductFolder(const std::wstring& product_folder) {
+  std::wstring path = product_folder;
+  if (!path.empty() && path.back() != L'\\') path += L'\\';
+  bool attempted_now = false;
+  const bool loaded_now = EnsureLoaded(path + kBaseLibraryName, &attempted_now);
+  if (attempted_now) product_folder_attempt_.store(true, std::memory_order_release);
+  return loaded_now;
+}
+
+bool TovrenUtilExportFuncs::ShellOpen(HWND window, const wchar_t* verb, const std::wstring& file,
+                                      const wchar_t* parameters, const wchar_t* folder,
+                                      int show) const {
+  using ShellOpenFn = BOOL(WINAPI*)(HWND window, const wchar_t* verb, const wchar_t* file,
+                                    const wchar_t* parameters, const wchar_t* folder, int show);
+  auto open = reinterpret_cast<ShellOpenFn>(GetFunction(kShellOpen));
+  return open && open(window, verb, file.c_str(), parameters, folder, show) != FALSE;
+}
+
 TovrenBaseExportFuncs& BaseLibrary() {
   static TovrenBaseExportFuncs library;
+  return library;
+}
+
+TovrenUtilExportFuncs& UtilLibrary() {
+  static TovrenUtilExportFuncs library;
+  return library;
+}
+
+TovrenConfExportFuncs& ConfLibrary() {
+  static TovrenConfExportFuncs library;
   return library;
 }
 

@@ -26,6 +26,8 @@ class TovrenPublicDLLHelper {
   bool Load(const std::wstring& path);
   // The result of the first Load; later calls, from any thread, do not load again.
   bool EnsureLoaded(const std::wstring& path);
+  // The same; `attempted_now` tells whether this call was the one that tried to load.
+  bool EnsureLoaded(const std::wstring& path, bool* attempted_now);
   // Whether a load was attempted and succeeded.
   bool loaded() const { return attempted_.load(std::memory_order_acquire) && result_; }
 
@@ -49,17 +51,54 @@ class TovrenPublicDLLHelper {
   bool result_ = false;
 };
 
-// The suite's base library: its file trust check and its signature object.
+constexpr wchar_t kBaseLibraryName[] = L"Tovrenbase.dll";
+constexpr wchar_t kUtilLibraryName[] = L"Tovrenutil.dll";
+
+// The suite's base library: its file trust check, its Windows version query and its
+// signature object.
 class TovrenBaseExportFuncs : public TovrenPublicDLLHelper {
  public:
   static constexpr DWORD kCheckFileTrust = 10;
+  static constexpr DWORD kGetWindowsVersion = 11;
 
   // Entry 10 of the table; when the library has none, its signature object answers.
   // `kind` receives 1, 3 or 4 for the reason a file is trusted, -1 when it is not.
   bool CheckFileTrust(const std::wstring& path, int* kind) const;
+  // Entry 11: the Windows version as the suite sees it; false without the entry or when
+  // the library's call fails.
+  bool GetWindowsVersion(OSVERSIONINFOEXW* info) const;
+
+  // Loads "Tovrenbase.dll" from `product_folder` unless a load was attempted before
+  // (start-up tries the staging folder's copy first); the first attempt's outcome.
+  bool EnsureLoadedFromProductFolder(const std::wstring& product_folder);
+  // Whether the library counts as there: loaded, or its first load attempt was the one
+  // from the product folder, whatever that attempt's outcome.
+  bool available() const {
+    return loaded() || product_folder_attempt_.load(std::memory_order_acquire);
+  }
+
+ private:
+  std::atomic<bool> product_folder_attempt_{false};
 };
 
-// The process-wide base library wrapper (loaded by start-up from the staging folder).
+// The suite's utility library: its shell-open entry.
+class TovrenUtilExportFuncs : public TovrenPublicDLLHelper {
+ public:
+  static constexpr DWORD kShellOpen = 3;
+
+  // Entry 3: opens `file` through the shell as ShellExecute would; false without the
+  // entry or when the library reports a failure.
+  bool ShellOpen(HWND window, const wchar_t* verb, const std::wstring& file,
+                 const wchar_t* parameters, const wchar_t* folder, int show) const;
+};
+
+// The suite's configuration library. Nothing of the installer calls into it.
+class TovrenConfExportFuncs : public TovrenPublicDLLHelper {};
+
+// The process-wide wrappers. Start-up loads the base library from the staging folder;
+// the utility library is looked for there too.
 TovrenBaseExportFuncs& BaseLibrary();
+TovrenUtilExportFuncs& UtilLibrary();
+TovrenConfExportFuncs& ConfLibrary();
 
 }  // namespace integrity

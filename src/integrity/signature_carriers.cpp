@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "integrity/machine_certificate.h"
 #include "integrity/maker_keys.h"
 #include "integrity/rsa_signature.h"
 
@@ -101,9 +102,9 @@ SignatureCheck CheckCertificateBlock(const PeImage& image, FileRange block) {
   pieces.push_back({file.data() + attributes.offset, attributes.length});
   if (!Verify(kCertificateKey, CALG_SHA_256, pieces, file.data() + signature, signature_length))
     return check;
-  // A machine-bound signature counts only with this computer's machine certificate,
-  // which this verifier cannot check: such files are treated as unsigned.
-  if (check.signature_class == kClassMachineBound) {
+  // A machine-bound signature counts only on the computer that holds its machine
+  // certificate; elsewhere the file is treated as unsigned.
+  if (check.signature_class == kClassMachineBound && !HasValidMachineCertificate()) {
     check.status = kSignatureNone;
     return check;
   }

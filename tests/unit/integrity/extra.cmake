@@ -36,3 +36,41 @@ add_custom_command(
   VERBATIM)
 add_custom_target(bw_integrity_fixtures DEPENDS "${bw_integrity_fixtures}/stamp")
 add_dependencies(unit_${name} bw_integrity_fixtures)
+
+# The sample product's utility and configuration libraries, for the wrappers' tests.
+add_custom_command(
+  OUTPUT "${bw_integrity_fixtures}/standin_util.dll" "${bw_integrity_fixtures}/standin_conf.dll"
+  COMMAND ${CMAKE_COMMAND} -E make_directory "${bw_integrity_fixtures}"
+  COMMAND ${CMAKE_COMMAND} -E copy "$<TARGET_FILE:Tovrenutil>" "${bw_integrity_fixtures}/standin_util.dll"
+  COMMAND ${CMAKE_COMMAND} -E copy "$<TARGET_FILE:Tovrenconf>" "${bw_integrity_fixtures}/standin_conf.dll"
+  DEPENDS Tovrenutil Tovrenconf
+  VERBATIM)
+add_custom_target(bw_integrity_library_fixtures
+                  DEPENDS "${bw_integrity_fixtures}/standin_util.dll"
+                          "${bw_integrity_fixtures}/standin_conf.dll")
+add_dependencies(unit_${name} bw_integrity_library_fixtures)
+
+# Machine certificates for this computer's fingerprint (and for another one), made by the
+# maker's tool before the suite runs: the fingerprint is only known on the target.
+add_executable(bw_print_fingerprint "${folder}/fixtures/print_fingerprint.cpp")
+target_compile_options(bw_print_fingerprint PRIVATE ${BW_WARNINGS})
+target_link_options(bw_print_fingerprint PRIVATE -municode)
+target_link_libraries(bw_print_fingerprint PRIVATE bw_system)
+set_target_properties(bw_print_fingerprint PROPERTIES OUTPUT_NAME print_fingerprint
+                      RUNTIME_OUTPUT_DIRECTORY "${bw_integrity_fixtures}")
+add_dependencies(unit_${name} bw_print_fingerprint)
+set(bw_fingerprint "${bw_integrity_fixtures}/machine_fingerprint.bin")
+set(bw_certify "'${Python3_EXECUTABLE}' '${BW_PE_SIGN}' machine-certificate '${BW_MAKER_KEYS_DIR}'")
+add_test(NAME unit_integrity_machine_certificates
+         COMMAND sh -c "set -e
+rm -f '${bw_fingerprint}'
+'${BW_WINE_RUN}' '${BW_UNIT_PREFIX}' '$<TARGET_FILE:bw_print_fingerprint>'
+printf -- '-another' | cat '${bw_fingerprint}' - > '${bw_fingerprint}.other'
+${bw_certify} '${bw_fingerprint}' '${bw_integrity_fixtures}/this_machine.cert'
+${bw_certify} '${bw_fingerprint}' '${bw_integrity_fixtures}/this_machine_expired.cert' --expires '2001-02-03 04:05:06'
+${bw_certify} '${bw_fingerprint}.other' '${bw_integrity_fixtures}/other_machine.cert'")
+set_tests_properties(unit_integrity_machine_certificates PROPERTIES
+                     FIXTURES_REQUIRED wine_unit_prefix FIXTURES_SETUP bw_machine_certificates)
+# The suite's own test is added after this file is read.
+cmake_language(DEFER CALL set_property TEST unit_${name} APPEND PROPERTY FIXTURES_REQUIRED
+               bw_machine_certificates)
