@@ -2,7 +2,10 @@
 
 #include <shlobj.h>
 
+#include <cstring>
+
 #include "base/scoped_handle.h"
+#include "base/strings.h"
 #include "system/platform.h"
 
 namespace app {
@@ -16,6 +19,34 @@ struct ElevationTexts {
 ElevationTexts& Texts() {
   static ElevationTexts texts;
   return texts;
+}
+
+constexpr wchar_t kSystemPolicies[] =
+    L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\System";
+constexpr DWORD kPolicyValueBuffer = 4096;
+
+// The failure box is the system's own: it can be shown before the skin and GDI+ are up.
+void ShowElevationFailure() {
+  ::MessageBoxW(nullptr, Texts().failure_message.c_str(), Texts().title.c_str(),
+                MB_ICONINFORMATION | MB_OK);
+}
+
+// The token whose membership tells whether this logon has an administrator behind it.
+base::UniqueKernelHandle AdministratorCandidate(HANDLE process_token) {
+  base::UniqueKernelHandle candidate;
+  if (!system_info::IsVistaOrLater()) {
+    ::DuplicateToken(process_token, SecurityIdentification, candidate.put());
+    return candidate;
+  }
+  TOKEN_ELEVATION_TYPE type = TokenElevationTypeDefault;
+  DWORD size = 0;
+  if (!::GetTokenInformation(process_token, TokenElevationType, &type, sizeof(type), &size) ||
+      type != TokenElevationTypeLimited)
+    return candidate;
+  TOKEN_LINKED_TOKEN linked{};
+  if (::GetTokenInformation(process_token, TokenLinkedToken, &linked, sizeof(linked), &size))
+    candidate.reset(linked.LinkedToken);
+  return candidate;
 }
 
 bool TokenIsElevated() {
@@ -95,6 +126,66 @@ bool NeedsElevation() {
 
 void SetElevationTexts(const std::wstring& title, const std::wstring& failure_message) {
   Texts() = {title, failure_message};
+}
+
+bool HasElevationMarker(const std::wstring& command_line) {
+  return base::ToLower(command_line).find(kElevationMarker) != std::wstring::npos;
+}
+
+bool RelaunchElevated(bool show_message, const integrity::RefusedFileCallback& refused) {
+  const wchar_t* own_command_line = ::GetCommandLineW();
+  const std::wstring command_line = own_command_line ? own_command_line : L"";
+  if (HasElevationMarker(command_line)) {
+    ShowElevationFailure();
+    return false;
+  }
+  const std::wstring parameters = command_line + L" " + kElevationMarker;
+  wchar_t own_path[MAX_PATH];
+  const DWORD length = ::GetModuleFileNameW(nullptr, own_path, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return false;
+  if (!LinkedTokenIsAdmin() && !UacEnabled()) {
+    if (show_message) ShowElevationFailure();
+    return false;
+  }
+  // The shell's answer is not looked at: a declined consent cannot be told from a start.
+  // A program file the trust check refuses is another matter: nothing was asked for.
+  bool was_refused = false;
+  integrity::ShellExecuteTrusted(nullptr, L"runas", own_path, parameters.c_str(), nullptr,
+                                 SW_SHOWNORMAL, [&](const std::wstring& path) {
+                                   was_refused = true;
+                                   if (refused) refused(path);
+                                 });
+  return !was_refused;
+}
+
+bool LinkedTokenIsAdmin() {
+  base::UniqueKernelHandle token;
+  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_DUPLICATE | TOKEN_QUERY, token.put()))
+    return false;
+  base::UniqueKernelHandle candidate = AdministratorCandidate(token.get());
+  if (!candidate) return false;
+  BYTE sid_buffer[SECURITY_MAX_SID_SIZE];
+  DWORD sid_size = sizeof(sid_buffer);
+  if (!::CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, sid_buffer, &sid_size))
+    return false;
+  BOOL member = FALSE;
+  return ::CheckTokenMembership(candidate.get(), sid_buffer, &member) && member == TRUE;
+}
+
+bool UacEnabled() {
+  base::UniqueRegKey key;
+  if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSystemPolicies, 0, KEY_QUERY_VALUE | KEY_WOW64_32KEY,
+                      key.put()) != ERROR_SUCCESS)
+    return false;
+  BYTE data[kPolicyValueBuffer];
+  DWORD type = 0;
+  DWORD size = sizeof(data);
+  if (::RegQueryValueExW(key.get(), L"EnableLUA", nullptr, &type, data, &size) != ERROR_SUCCESS ||
+      type != REG_DWORD || size != sizeof(DWORD))
+    return false;
+  DWORD value = 0;
+  std::memcpy(&value, data, sizeof(value));
+  return value == 1;
 }
 
 void BringWindowToFront(HWND window) {

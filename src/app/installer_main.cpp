@@ -220,6 +220,7 @@ int RunInstaller(HINSTANCE instance, const wchar_t* command_line, int show_comma
     if (!engine::Flags().silent) {
       SetElevationTexts(data::LangConfig().Text(L"UAC_TITLE"),
                         data::LangConfig().Text(L"UAC_ELEVATION_FAILED_MESSAGE"));
+      RelaunchElevated(true);
     }
     return base::kExitNotElevated;
   }

@@ -14,17 +14,6 @@ constexpr DWORD kTokenAccess =
     TOKEN_ASSIGN_PRIMARY | TOKEN_DUPLICATE | TOKEN_QUERY | TOKEN_ADJUST_DEFAULT;
 constexpr wchar_t kMediumIntegritySid[] = L"S-1-16-8192";
 
-bool LabelMediumIntegrity(HANDLE token) {
-  PSID sid = nullptr;
-  if (!::ConvertStringSidToSidW(kMediumIntegritySid, &sid)) return false;
-  base::UniqueLocalMemory sid_memory(sid);
-  TOKEN_MANDATORY_LABEL label{};
-  label.Label.Attributes = SE_GROUP_INTEGRITY;
-  label.Label.Sid = sid;
-  return ::SetTokenInformation(token, TokenIntegrityLevel, &label,
-                               sizeof(label) + ::GetLengthSid(sid)) != FALSE;
-}
-
 bool StartWithToken(HANDLE token, wchar_t* command_line) {
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
@@ -38,6 +27,18 @@ bool StartWithToken(HANDLE token, wchar_t* command_line) {
 }
 
 }  // namespace
+
+MediumIntegrityLabel::MediumIntegrityLabel() {
+  PSID sid = nullptr;
+  if (!::ConvertStringSidToSidW(kMediumIntegritySid, &sid)) return;
+  sid_.reset(sid);
+  label_.Label.Attributes = SE_GROUP_INTEGRITY;
+  label_.Label.Sid = sid;
+}
+
+DWORD MediumIntegrityLabel::size() const {
+  return valid() ? sizeof(label_) + ::GetLengthSid(label_.Label.Sid) : 0;
+}
 
 bool LaunchAtMediumIntegrity(const wchar_t* command_line) {
   return LaunchAtMediumIntegrity(command_line, StartWithToken);
@@ -57,7 +58,11 @@ bool LaunchAtMediumIntegrity(const wchar_t* command_line, const TokenProcessStar
   if (!::DuplicateTokenEx(own_token.get(), kTokenAccess, nullptr, SecurityImpersonation,
                           TokenPrimary, medium_token.put()))
     return false;
-  if (!LabelMediumIntegrity(medium_token.get())) return false;
+  MediumIntegrityLabel label;
+  if (!label.valid() ||
+      !::SetTokenInformation(medium_token.get(), TokenIntegrityLevel,
+                             const_cast<TOKEN_MANDATORY_LABEL*>(label.get()), label.size()))
+    return false;
   return start(medium_token.get(), buffer.data());
 }
 

@@ -6,7 +6,27 @@
 
 #include <functional>
 
+#include "base/scoped_handle.h"
+
 namespace integrity {
+
+// The mandatory label the launch puts on its token: the medium level ("S-1-16-8192") as an
+// integrity group.
+class MediumIntegrityLabel {
+ public:
+  MediumIntegrityLabel();
+  MediumIntegrityLabel(const MediumIntegrityLabel&) = delete;
+  MediumIntegrityLabel& operator=(const MediumIntegrityLabel&) = delete;
+  // False when the level's SID could not be made.
+  bool valid() const { return sid_.valid(); }
+  const TOKEN_MANDATORY_LABEL* get() const { return &label_; }
+  // What SetTokenInformation is told: the structure and the SID it points to.
+  DWORD size() const;
+
+ private:
+  base::UniqueLocalMemory sid_;
+  TOKEN_MANDATORY_LABEL label_{};
+};
 
 // The longest command line the launch takes (characters, without the terminator).
 constexpr size_t kMaxMediumIntegrityCommandLine = 519;
