@@ -57,6 +57,7 @@ TEST_F(MachineIdCache, ComputedValueIsCachedWithItsCheckHalfAndStable) {
   ASSERT_EQ(computed_.size(), 32u);
   EXPECT_EQ(computed_.find_first_not_of(L"0123456789abcdef"), std::wstring::npos) << computed_;
   const std::string mid(computed_.begin(), computed_.end());
+  EXPECT_EQ(mid, MachineIdHash(BuildIdentityString()));
   EXPECT_EQ(Cached(), computed_ + Wide(MachineIdHash(mid)));
   EXPECT_EQ(Query(), computed_);
   EXPECT_EQ(MachineId(), computed_);
