@@ -26,10 +26,10 @@
 #include "engine/install_proc.h"
 #include "engine/run_flags.h"
 #include "engine/self_protection_query.h"
+#include "engine/self_protection_release.h"
 #include "engine/window_lookup.h"
 #include "integrity/public_dll_helper.h"
 #include "system/platform.h"
-#include "system/self_protection_tool.h"
 #include "trayipc/tray_client.h"
 #include "trayipc/tray_session.h"
 #include "ui/screens/silent_notice.h"
@@ -141,7 +141,7 @@ std::wstring DefaultInstallFolder() {
 bool SelfProtectionAllowsUpgrade(const std::wstring& install_dir) {
   if (!system_info::IsWindowsXp() && engine::IsTrustedBySelfProtection(::GetCurrentProcessId()))
     return true;
-  return system_info::ReleaseSelfProtection(install_dir);
+  return engine::ReleaseSelfProtection(install_dir);
 }
 
 int RunSilentRoad() {

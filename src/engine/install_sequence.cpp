@@ -8,6 +8,7 @@
 #include "data/lang_config.h"
 #include "data/resource_ids.h"
 #include "engine/close_product.h"
+#include "engine/component_setup.h"
 #include "engine/context_menu.h"
 #include "engine/deploy_file.h"
 #include "engine/install_proc.h"
@@ -19,8 +20,10 @@
 #include "engine/shortcuts.h"
 #include "engine/update_manifest.h"
 #include "engine/upgrade_files.h"
+#include "integrity/trusted_loader.h"
 #include "script/shell.h"
 #include "system/file_version.h"
+#include "system/firefox_extension.h"
 #include "system/process_control.h"
 #include "trayipc/tray_requests.h"
 
@@ -60,7 +63,7 @@ void CInstallProc::OnInstallSucceeded() {
   // The component's own last step; its library stays loaded as it may keep working.
   const std::wstring hook = base::JoinPath(install_dir, L"safemon\\DavEdevu.dll");
   if (base::IsFile(hook)) {
-    if (HMODULE module = ::LoadLibraryW(hook.c_str())) {
+    if (HMODULE module = integrity::TrustedLoadLibrary(hook)) {
       using InstallFn = void(WINAPI*)();
       if (auto install = reinterpret_cast<InstallFn>(
               reinterpret_cast<void*>(::GetProcAddress(module, "Install"))))
@@ -89,6 +92,11 @@ bool CInstallProc::RunSequence() {
   shell.stop_tray_service = [] { trayipc::StopTrayService(); };
   shell.RunScript(L"FILE", BW_RES_INSTALL_SCRIPT);
 
+  // An older copy of the web-shield extension in the user's Firefox profile goes; the
+  // registration below points Firefox at the install folder's copy.
+  const std::wstring profile_extension = system_info::FirefoxProfileExtensionFolder();
+  if (base::IsDirectory(profile_extension)) shell.DeleteTree(profile_extension, true);
+
   if (config.installed) ClearPendingRenames(install_dir);
 
   const std::wstring unpacked = work_dir + L"temp_files";
@@ -112,7 +120,8 @@ bool CInstallProc::RunSequence() {
     Progress(72);
 
     config.RewriteThemeFonts();
-    for (int position : {74, 76, 78, 80, 82, 84}) Progress(position);
+    RunComponentSetup(install_dir, CurrentComponentPlatform(), TrustedComponentModules(),
+                      [this](int position) { Progress(position); });
 
     RegisterShortcutsAndUninstall(
         system_info::FormatFileVersion(base::JoinPath(install_dir, L"NvVer.dll")));

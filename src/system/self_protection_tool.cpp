@@ -16,7 +16,8 @@ constexpr DWORD kToolWaitMs = 120000;
 
 }  // namespace
 
-bool ReleaseSelfProtection(const std::wstring& install_dir) {
+bool ReleaseSelfProtection(const std::wstring& install_dir,
+                           const std::function<bool(const std::wstring&)>& may_start) {
   if (!IsKernelSupported()) return true;
   const size_t relative = wcslen(kToolPath);
   if (install_dir.empty() || install_dir.size() > 259 - relative) return true;
@@ -24,6 +25,7 @@ bool ReleaseSelfProtection(const std::wstring& install_dir) {
   WIN32_FIND_DATAW found;
   base::UniqueFindHandle find(::FindFirstFileW(tool.c_str(), &found));
   if (!find) return true;
+  if (!may_start(tool)) return false;
 
   const std::wstring quoted = L"\"" + tool + L"\"";
   SHELLEXECUTEINFOW info{sizeof(info)};
