@@ -187,7 +187,6 @@ void CSilentMsgHanlder::ShowNoticeBox(const std::wstring& text) {
 
 void CSilentMsgHanlder::OnInstallDone() {
   ::KillTimer(window_, kBlinkTimer);
-  finished_ = true;
   const bool was_blocking = blocking_;
   BlockShutdown(false, false);
   if (was_blocking) ShowBalloon(L"ID_UPDATE_PROMPT_DONE");
@@ -202,7 +201,9 @@ void CSilentMsgHanlder::OnInstallDone() {
 LRESULT CSilentMsgHanlder::HandleMessage(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_QUERYENDSESSION:
-      if (!upgrade_running()) return TRUE;
+      // A silent upgrade refuses until its window is gone, the last seconds after the end
+      // included.
+      if (!setup_.upgrade) return TRUE;
       BlockShutdown(true, (static_cast<DWORD>(lparam) & ENDSESSION_LOGOFF) != 0);
       return FALSE;
     case kSilentShowNotice:

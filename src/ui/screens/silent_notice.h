@@ -1,8 +1,8 @@
 // The hidden window of a silent run. It owns the run's message loop; the install thread
 // tells it with kSilentInstallDone that the installation has ended. On a silent upgrade it
 // also keeps a pulsing icon in the notification area, leaves the product its two user
-// settings and refuses shutdown and log-off until the upgrade has ended, explaining why in
-// a balloon (a message box before Windows Vista).
+// settings and refuses shutdown and log-off while it runs, explaining why in a balloon (a
+// message box before Windows Vista).
 #pragma once
 
 #include <windows.h>
@@ -77,7 +77,6 @@ class CSilentMsgHanlder : public engine::ISilentNotice {
   void ShowBalloon(const std::wstring& key);
 
   bool blocking() const { return blocking_; }
-  bool upgrade_running() const { return setup_.upgrade && !finished_; }
   // The icon, a balloon or a box was shown during this run.
   bool showed_anything() const { return showed_anything_; }
   const NOTIFYICONDATAW& tray_data() const { return tray_; }
@@ -102,7 +101,6 @@ class CSilentMsgHanlder : public engine::ISilentNotice {
   bool icon_added_ = false;
   bool showing_b_ = false;
   bool blocking_ = false;
-  bool finished_ = false;
   bool showed_anything_ = false;
 };
 

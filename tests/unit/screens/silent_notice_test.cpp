@@ -169,14 +169,15 @@ struct RefusalCase {
 
 class RefusalTest : public SilentNoticeTest, public ::testing::WithParamInterface<RefusalCase> {};
 
-TEST_P(RefusalTest, RefusesWhileTheUpgradeRunsExplainsAndAllowsOnceItEnded) {
+TEST_P(RefusalTest, RefusesWhileTheUpgradeRunsAndExplainsAndSaysWhenItEnded) {
   auto notice = MakeNotice(true);
   EXPECT_EQ(QueryEndSession(*notice, GetParam().how), FALSE);
   EXPECT_TRUE(notice->blocking());
   FinishAndRun(*notice);
   EXPECT_FALSE(notice->blocking());
-  EXPECT_EQ(Balloons(), (std::vector<std::wstring>{GetParam().balloon, L"Program update completed."}));
-  EXPECT_EQ(QueryEndSession(*notice, GetParam().how), TRUE);
+  EXPECT_EQ(Balloons(),
+            (std::vector<std::wstring>{GetParam().balloon, L"Program update completed."}));
+  EXPECT_TRUE(probe_.end_timer_was_running());
 }
 
 INSTANTIATE_TEST_SUITE_P(
