@@ -8,6 +8,8 @@
 //                                         the full 32-bit exit code
 //   bwtest run-cmdline EXE PARAMETERS     the same with PARAMETERS passed verbatim
 //   bwtest run-limited EXE [ARGS...]      the same with the limited linked token
+//   bwtest trace-limited EXE [ARGS...]    the same, and reports every process it starts and
+//                                         closes its windows (see TraceLimited)
 #include <windows.h>
 #include <sddl.h>
 
@@ -126,6 +128,114 @@ int RunLimited(int argc, wchar_t** argv) {
   return RunAndReport(limited.get(), argv[0], JoinArguments(argc, argv));
 }
 
+// The command line of a process that a debug event just announced, read from its
+// process parameters (this helper and the programs it traces are 32-bit).
+std::wstring CommandLineOf(HANDLE process) {
+  using QueryFn = LONG(WINAPI*)(HANDLE, int, void*, ULONG, ULONG*);
+  auto query = reinterpret_cast<QueryFn>(reinterpret_cast<void*>(
+      ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationProcess")));
+  struct {
+    LONG exit_status;
+    DWORD peb;
+    ULONG_PTR affinity, priority, id, parent;
+  } basic{};
+  if (!query || query(process, 0, &basic, sizeof(basic), nullptr) != 0) return L"?";
+  DWORD parameters = 0;
+  struct {
+    USHORT length, maximum;
+    DWORD buffer;
+  } text{};
+  if (!::ReadProcessMemory(process, reinterpret_cast<void*>(basic.peb + 0x10), &parameters,
+                           sizeof(parameters), nullptr) ||
+      !::ReadProcessMemory(process, reinterpret_cast<void*>(parameters + 0x40), &text,
+                           sizeof(text), nullptr))
+    return L"?";
+  std::wstring line(text.length / sizeof(wchar_t), L'\0');
+  if (!line.empty() && !::ReadProcessMemory(process, reinterpret_cast<void*>(text.buffer),
+                                            &line[0], text.length, nullptr))
+    return L"?";
+  return line;
+}
+
+struct WindowWatch {
+  DWORD process_id;
+  std::vector<HWND>* seen;
+};
+
+// Every visible top-level window of the traced program is reported once and closed.
+BOOL CALLBACK CloseProgramWindow(HWND window, LPARAM context) {
+  auto* watch = reinterpret_cast<WindowWatch*>(context);
+  DWORD owner = 0;
+  ::GetWindowThreadProcessId(window, &owner);
+  if (owner != watch->process_id || !::IsWindowVisible(window)) return TRUE;
+  for (HWND known : *watch->seen)
+    if (known == window) return TRUE;
+  watch->seen->push_back(window);
+  wchar_t title[256] = {};
+  ::GetWindowTextW(window, title, 256);
+  std::printf("window=%ls\n", title);
+  ::PostMessageW(window, WM_CLOSE, 0, 0);
+  return TRUE;
+}
+
+// Runs the program with the limited linked token as a debugger of it and of every process
+// it starts: prints "process=COMMAND LINE" for each one as it is created, "window=TITLE"
+// for each window of the program (which is then closed), and "exit=N" when the program
+// ends. The processes it started end with this helper.
+int TraceLimited(int argc, wchar_t** argv) {
+  base::UniqueKernelHandle token;
+  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, token.put())) return 90;
+  TOKEN_LINKED_TOKEN linked{};
+  DWORD size = 0;
+  if (!::GetTokenInformation(token.get(), TokenLinkedToken, &linked, sizeof(linked), &size))
+    return 91;
+  base::UniqueKernelHandle limited(linked.LinkedToken);
+  std::wstring command = JoinArguments(argc, argv);
+  STARTUPINFOW startup{sizeof(startup)};
+  PROCESS_INFORMATION process{};
+  if (!::CreateProcessAsUserW(limited.get(), argv[0], &command[0], nullptr, nullptr, FALSE,
+                              DEBUG_PROCESS, nullptr, nullptr, &startup, &process)) {
+    std::printf("create-failed=%lu\n", ::GetLastError());
+    return 92;
+  }
+  base::UniqueKernelHandle process_handle(process.hProcess), thread_handle(process.hThread);
+  std::vector<HWND> windows;
+  WindowWatch watch{process.dwProcessId, &windows};
+  for (;;) {
+    DEBUG_EVENT event{};
+    if (!::WaitForDebugEvent(&event, 200)) {
+      // Between events: the program may be showing a window and waiting for an answer.
+      ::EnumWindows(CloseProgramWindow, reinterpret_cast<LPARAM>(&watch));
+      std::fflush(stdout);
+      continue;
+    }
+    DWORD answer = DBG_CONTINUE;
+    switch (event.dwDebugEventCode) {
+      case CREATE_PROCESS_DEBUG_EVENT:
+        std::printf("process=%ls\n", CommandLineOf(event.u.CreateProcessInfo.hProcess).c_str());
+        if (event.u.CreateProcessInfo.hFile) ::CloseHandle(event.u.CreateProcessInfo.hFile);
+        break;
+      case LOAD_DLL_DEBUG_EVENT:
+        if (event.u.LoadDll.hFile) ::CloseHandle(event.u.LoadDll.hFile);
+        break;
+      case EXCEPTION_DEBUG_EVENT:
+        if (event.u.Exception.ExceptionRecord.ExceptionCode != EXCEPTION_BREAKPOINT)
+          answer = DBG_EXCEPTION_NOT_HANDLED;
+        break;
+      case EXIT_PROCESS_DEBUG_EVENT:
+        if (event.dwProcessId == process.dwProcessId) {
+          std::printf("exit=%lu\n", event.u.ExitProcess.dwExitCode);
+          std::fflush(stdout);
+          return 0;
+        }
+        break;
+      default:
+        break;
+    }
+    ::ContinueDebugEvent(event.dwProcessId, event.dwThreadId, answer);
+  }
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -139,6 +249,7 @@ int wmain(int argc, wchar_t** argv) {
   if (verb == L"run-cmdline" && argc == 4)
     return RunAndReport(nullptr, argv[2], Quoted(argv[2]) + L" " + argv[3]);
   if (verb == L"run-limited" && argc >= 3) return RunLimited(argc - 2, argv + 2);
+  if (verb == L"trace-limited" && argc >= 3) return TraceLimited(argc - 2, argv + 2);
   std::fwprintf(stderr, L"bwtest: unknown command\n");
   return 64;
 }
