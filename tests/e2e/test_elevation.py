@@ -34,8 +34,8 @@ def place_installer(prefix, signed: bool) -> str:
 
 
 def traced(prefix, *args: str):
-    """Runs the installer with the limited token: the command lines of the processes it
-    was and started, the titles of its windows, and its exit code."""
+    """Runs the installer with the limited token: the command lines of that process and of
+    those it started, the titles of its windows, and its exit code."""
     out = prefix.wine(str(BWTEST), "trace-limited", SETUP, *args, timeout=300).stdout
     exit_code = re.search(r"^exit=(\d+)$", out, re.M)
     assert exit_code, out
