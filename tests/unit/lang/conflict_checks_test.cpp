@@ -10,6 +10,7 @@
 
 #include "base/scoped_handle.h"
 #include "lang_test_support.h"
+#include "support/scratch_key.h"
 
 namespace {
 
@@ -41,17 +42,20 @@ class ConflictingProduct : public ::testing::Test {
   void Plant(const std::vector<Entry>& entries) {
     for (const Entry& entry : entries) {
       const std::wstring product = entry.product;
-      keys.push_back(std::make_unique<lang_test::ScratchKey>(lang_test::kUninstallKey + product));
+      keys.push_back(std::make_unique<testing_support::ScratchKey>(
+          HKEY_LOCAL_MACHINE, lang_test::kUninstallKey + product));
+      base::RegKey key = keys.back()->Create();
+      ASSERT_TRUE(key.valid());
       const std::wstring file = folder.WriteFile(product + L"\\uninst.exe", "MZ");
       uninstallers[file] = product;
       if (entry.uninstall) {
         std::wstring text = entry.uninstall;
         const size_t slot = text.find(L"{file}");
         if (slot != std::wstring::npos) text.replace(slot, 6, file);
-        ASSERT_TRUE(keys.back()->SetString(L"UninstallString", text));
+        ASSERT_TRUE(key.WriteString(L"UninstallString", text));
       }
       if (entry.edition) {
-        ASSERT_TRUE(keys.back()->SetString(L"Edition", entry.edition));
+        ASSERT_TRUE(key.WriteString(L"Edition", entry.edition));
       }
     }
   }
@@ -64,7 +68,7 @@ class ConflictingProduct : public ::testing::Test {
   }
 
   testing_support::ScratchFolder folder;
-  std::vector<std::unique_ptr<lang_test::ScratchKey>> keys;
+  std::vector<std::unique_ptr<testing_support::ScratchKey>> keys;
   std::map<std::wstring, std::wstring> uninstallers;  // file -> product
 };
 
@@ -184,22 +188,23 @@ TEST_F(ConflictingProduct, FirstHitInCheckOrderDecides) {
 
 TEST_F(ConflictingProduct, ReadsOnlyStringsOfThe32BitView) {
   const std::wstring file = folder.WriteFile(L"uninst.exe", "MZ");
-  {
-    lang_test::ScratchKey wide(std::wstring(lang_test::kUninstallKey) + L"Corvane Antivirus",
-                               base::RegView::k64);
-    ASSERT_TRUE(wide.SetString(L"UninstallString", file));
-    EXPECT_EQ(engine::FindConflictingProduct().kind, 0);
-  }
-  lang_test::ScratchKey key(std::wstring(lang_test::kUninstallKey) + L"Corvane Antivirus");
-  ASSERT_TRUE(key.SetString(L"UninstallString", file, REG_MULTI_SZ));
+  const testing_support::ScratchKey scratch(
+      HKEY_LOCAL_MACHINE, std::wstring(lang_test::kUninstallKey) + L"Corvane Antivirus");
+  ASSERT_TRUE(scratch.Create(base::RegView::k64).WriteString(L"UninstallString", file));
   EXPECT_EQ(engine::FindConflictingProduct().kind, 0);
-  ASSERT_TRUE(key.SetString(L"UninstallString", file, REG_EXPAND_SZ));
+  scratch.Remove();
+  base::RegKey key = scratch.Create();
+  ASSERT_TRUE(key.WriteString(L"UninstallString", file, REG_MULTI_SZ));
+  EXPECT_EQ(engine::FindConflictingProduct().kind, 0);
+  ASSERT_TRUE(key.WriteString(L"UninstallString", file, REG_EXPAND_SZ));
   EXPECT_EQ(engine::FindConflictingProduct().code, 504);
 }
 
 TEST_F(ConflictingProduct, TrustNeedingProductsAreNoConflictWithoutTheTrustCheck) {
-  lang_test::ScratchKey key(std::wstring(lang_test::kUninstallKey) + L"TovrenSD");
-  ASSERT_TRUE(key.SetString(L"UninstallString", folder.WriteFile(L"sd.exe", "MZ")));
+  const testing_support::ScratchKey scratch(
+      HKEY_LOCAL_MACHINE, std::wstring(lang_test::kUninstallKey) + L"TovrenSD");
+  ASSERT_TRUE(
+      scratch.Create().WriteString(L"UninstallString", folder.WriteFile(L"sd.exe", "MZ")));
   EXPECT_EQ(engine::FindConflictingProduct(engine::TrustCheck()).kind, 0);
   EXPECT_EQ(engine::FindConflictingProduct().kind, 0);
 }

@@ -40,24 +40,4 @@ data::LocaleProbe FakeMachine::Probe() const {
   return probe;
 }
 
-ScratchKey::ScratchKey(const std::wstring& path, base::RegView view) : path_(path), view_(view) {
-  created_ = !base::RegKey().Open(HKEY_LOCAL_MACHINE, path, KEY_READ, view);
-  key_.Create(HKEY_LOCAL_MACHINE, path, KEY_ALL_ACCESS, view);
-}
-
-ScratchKey::~ScratchKey() {
-  for (const std::wstring& name : written_) key_.DeleteValue(name);
-  if (created_) ::RegDeleteKeyExW(HKEY_LOCAL_MACHINE, path_.c_str(), static_cast<REGSAM>(view_), 0);
-}
-
-bool ScratchKey::SetString(const std::wstring& name, const std::wstring& value, DWORD type) {
-  written_.push_back(name);
-  return key_.WriteString(name, value, type);
-}
-
-bool ScratchKey::SetDword(const std::wstring& name, DWORD value) {
-  written_.push_back(name);
-  return key_.WriteDword(name, value);
-}
-
 }  // namespace lang_test

@@ -1,5 +1,5 @@
-// Shared fixtures of the language tests: tables from text, a scripted locale, scratch
-// registry keys and scratch folders that clean up after themselves.
+// Shared fixtures of the language tests: tables from text and a scripted locale (scratch
+// registry keys and folders are support/'s).
 #pragma once
 
 #include <windows.h>
@@ -30,26 +30,6 @@ struct FakeMachine {
   data::OsVersion kernel_version{10, 0};
 
   data::LocaleProbe Probe() const;
-};
-
-// A key under HKLM in the given view, made for one test. Values written through it are
-// deleted at the end, and the key too when the test created it.
-class ScratchKey {
- public:
-  ScratchKey(const std::wstring& path, base::RegView view = base::RegView::k32);
-  ~ScratchKey();
-  ScratchKey(const ScratchKey&) = delete;
-  ScratchKey& operator=(const ScratchKey&) = delete;
-
-  bool SetString(const std::wstring& name, const std::wstring& value, DWORD type = REG_SZ);
-  bool SetDword(const std::wstring& name, DWORD value);
-
- private:
-  std::wstring path_;
-  base::RegView view_;
-  base::RegKey key_;
-  bool created_ = false;
-  std::vector<std::wstring> written_;
 };
 
 // Where the installed product is recorded (HKLM, 32-bit view).

@@ -8,6 +8,7 @@
 #include "data/lang_config.h"
 #include "data/product_folder.h"
 #include "lang_test_support.h"
+#include "support/scratch_key.h"
 
 namespace {
 
@@ -168,15 +169,16 @@ class InstalledProduct : public LanguageChoice {
   // Records `folder` as the installed product's folder for this test.
   void Install(const std::wstring& folder) {
     app_paths.reset();
-    app_paths = std::make_unique<lang_test::ScratchKey>(lang_test::kAppPathsKey);
-    ASSERT_TRUE(app_paths->SetString(L"Path", folder));
+    app_paths = std::make_unique<testing_support::ScratchKey>(HKEY_LOCAL_MACHINE,
+                                                             lang_test::kAppPathsKey);
+    ASSERT_TRUE(app_paths->Create().WriteString(L"Path", folder));
   }
   void WriteConfigLanguage(const std::string& language) {
     product.WriteFile(L"config.ini", "[UI]\r\nlanguage=" + language + "\r\n");
   }
 
   testing_support::ScratchFolder product;
-  std::unique_ptr<lang_test::ScratchKey> app_paths;
+  std::unique_ptr<testing_support::ScratchKey> app_paths;
 };
 
 TEST_F(InstalledProduct, KeepsTheInstalledLanguageAndOffersNoOther) {

@@ -6,6 +6,7 @@
 #include "base/files.h"
 #include "data/lang_config.h"
 #include "lang_test_support.h"
+#include "support/scratch_key.h"
 
 namespace {
 
@@ -39,8 +40,9 @@ class ThemeFonts : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(shipped.Load(L"FILE", 502)) << "the shipped table is linked into this test";
-    app_paths = std::make_unique<lang_test::ScratchKey>(lang_test::kAppPathsKey);
-    ASSERT_TRUE(app_paths->SetString(L"Path", product.path()));
+    app_paths = std::make_unique<testing_support::ScratchKey>(HKEY_LOCAL_MACHINE,
+                                                             lang_test::kAppPathsKey);
+    ASSERT_TRUE(app_paths->Create().WriteString(L"Path", product.path()));
     theme = product.WriteFile(kThemePath, kOriginal);
   }
 
@@ -59,7 +61,7 @@ class ThemeFonts : public ::testing::Test {
 
   data::CIniTable shipped;
   testing_support::ScratchFolder product;
-  std::unique_ptr<lang_test::ScratchKey> app_paths;
+  std::unique_ptr<testing_support::ScratchKey> app_paths;
   std::wstring theme;
 };
 

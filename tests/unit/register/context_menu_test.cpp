@@ -8,6 +8,7 @@
 #include "base/strings.h"
 #include "data/lang_config.h"
 #include "register/lang_fixture.h"
+#include "support/scratch_key.h"
 
 namespace {
 
@@ -16,12 +17,12 @@ const wchar_t kHandler[] = L"Directory\\shellex\\ContextMenuHandlers\\ScanTovren
 
 std::wstring ClassKey() { return std::wstring(L"CLSID\\") + engine::kContextMenuClsid; }
 
-void Clean() {
-  register_test::DeleteKeyTree(HKEY_CLASSES_ROOT, kHandler, base::RegView::kDefault);
-  register_test::DeleteKeyTree(HKEY_CLASSES_ROOT, ClassKey(), base::RegView::kDefault);
-  register_test::DeleteKeyTree(HKEY_LOCAL_MACHINE, L"software\\TovrenBrightwall",
-                               base::RegView::kDefault);
-}
+// The keys the registration writes, removed before and after each test.
+struct MenuKeys {
+  const testing_support::ScratchKey handler{HKEY_CLASSES_ROOT, kHandler};
+  const testing_support::ScratchKey server_class{HKEY_CLASSES_ROOT, ClassKey()};
+  const testing_support::ScratchKey product{HKEY_LOCAL_MACHINE, L"software\\TovrenBrightwall"};
+};
 
 void PlantRegistration(bool handler, const std::wstring& server) {
   base::RegKey key;
@@ -49,8 +50,7 @@ const MenuCase kCases[] = {
 
 class ContextMenuTest : public testing::TestWithParam<MenuCase> {
  protected:
-  void SetUp() override { Clean(); }
-  void TearDown() override { Clean(); }
+  const MenuKeys keys_;
 };
 
 TEST_P(ContextMenuTest, RegistersUnlessThisServerIsRegistered) {
@@ -76,8 +76,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ContextMenuTest, testing::ValuesIn(kCases),
 
 class MenuScanTest : public testing::Test {
  protected:
-  void SetUp() override { Clean(); }
-  void TearDown() override { Clean(); }
+  const MenuKeys keys_;
 };
 
 std::optional<DWORD> MenuScan() {

@@ -43,14 +43,6 @@ LangFixture::LangFixture(const std::wstring& install_dir, const std::wstring& la
 
 LangFixture::~LangFixture() { Reset(); }
 
-void DeleteKeyTree(HKEY root, const std::wstring& path, base::RegView view) {
-  base::RegKey key;
-  if (key.Open(root, path, KEY_READ | DELETE, view)) {
-    for (const std::wstring& sub : key.SubKeyNames()) DeleteKeyTree(root, path + L"\\" + sub, view);
-  }
-  ::RegDeleteKeyExW(root, path.c_str(), static_cast<REGSAM>(view), 0);
-}
-
 DWORD ValueSize(HKEY root, const std::wstring& path, const std::wstring& name, base::RegView view,
                 DWORD* type) {
   base::RegKey key;

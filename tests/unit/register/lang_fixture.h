@@ -1,5 +1,5 @@
-// The process-wide language configuration set up for one registration test, and scratch
-// registry helpers.
+// The process-wide language configuration set up for one registration test, and a read
+// of raw value sizes (scratch keys are support/scratch_key.h's).
 #pragma once
 
 #include <windows.h>
@@ -20,8 +20,6 @@ class LangFixture {
   LangFixture& operator=(const LangFixture&) = delete;
 };
 
-// Deletes an HKLM key with everything below it in the given view.
-void DeleteKeyTree(HKEY root, const std::wstring& path, base::RegView view);
 // The raw size in bytes and type of a value; 0 size when absent.
 DWORD ValueSize(HKEY root, const std::wstring& path, const std::wstring& name, base::RegView view,
                 DWORD* type = nullptr);

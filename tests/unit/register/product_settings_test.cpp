@@ -10,6 +10,7 @@
 #include "base/strings.h"
 #include "data/lang_config.h"
 #include "register/lang_fixture.h"
+#include "support/scratch_key.h"
 #include "system/platform.h"
 
 namespace {
@@ -20,19 +21,23 @@ const wchar_t kDir[] = L"C:\\Program Files (x86)\\Tovren\\Brightwall";
 const wchar_t kAppPaths[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\";
 const wchar_t kRun[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
 
-void CleanRegistry() {
-  for (const wchar_t* name : {L"NvSafeMain.exe", L"NvSafeTray.exe", L"Tovrensafe.exe"})
-    register_test::DeleteKeyTree(HKEY_LOCAL_MACHINE, std::wstring(kAppPaths) + name, RegView::k32);
-  register_test::DeleteKeyTree(HKEY_LOCAL_MACHINE, L"software\\TovrenBrightwall", RegView::k32);
-  register_test::DeleteKeyTree(HKEY_LOCAL_MACHINE, L"software\\Tovrensafe", RegView::k32);
+void DeleteRunValue() {
   base::RegKey run;
   if (run.Open(HKEY_LOCAL_MACHINE, kRun, KEY_SET_VALUE, RegView::k32)) run.DeleteValue(L"NvSafeTray");
 }
 
 class RegisterProductSettingsTest : public testing::Test {
  protected:
-  void SetUp() override { CleanRegistry(); }
-  void TearDown() override { CleanRegistry(); }
+  void SetUp() override { DeleteRunValue(); }
+  void TearDown() override { DeleteRunValue(); }
+
+  // The keys the registration writes.
+  const testing_support::ScratchKey app_paths_[3] = {
+      {HKEY_LOCAL_MACHINE, std::wstring(kAppPaths) + L"NvSafeMain.exe"},
+      {HKEY_LOCAL_MACHINE, std::wstring(kAppPaths) + L"NvSafeTray.exe"},
+      {HKEY_LOCAL_MACHINE, std::wstring(kAppPaths) + L"Tovrensafe.exe"}};
+  const testing_support::ScratchKey product_key_{HKEY_LOCAL_MACHINE, L"software\\TovrenBrightwall"};
+  const testing_support::ScratchKey file_monitor_key_{HKEY_LOCAL_MACHINE, L"software\\Tovrensafe"};
 
   std::vector<std::wstring> sections_;
   engine::RegistrySectionRunner Recorder() {

@@ -12,6 +12,7 @@
 #include "engine/uninstall_entry.h"
 #include "register/lang_fixture.h"
 #include "support/file_scratch.h"
+#include "support/scratch_key.h"
 #include "script/delete_ops.h"
 
 namespace {
@@ -48,10 +49,9 @@ class ShortcutsTest : public testing::Test {
       ::DeleteFileW(base::JoinPath(desktop_, name).c_str());
       ::DeleteFileW(base::JoinPath(own_desktop_, name).c_str());
     }
-    register_test::DeleteKeyTree(HKEY_LOCAL_MACHINE, engine::kUninstallKey, base::RegView::k64);
-    register_test::DeleteKeyTree(HKEY_LOCAL_MACHINE, engine::kUninstallKey, base::RegView::k32);
   }
 
+  const testing_support::ScratchKey uninstall_entry_{HKEY_LOCAL_MACHINE, engine::kUninstallKey};
   const std::wstring programs_ = ShellFolder(CSIDL_COMMON_PROGRAMS);
   const std::wstring desktop_ = ShellFolder(CSIDL_COMMON_DESKTOPDIRECTORY);
   const std::wstring own_desktop_ = ShellFolder(CSIDL_DESKTOP);

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <shlobj.h>
 
+#include <memory>
+
 #include "script/product_path.h"
 #include "system/platform.h"
 #include "system/reg_target.h"
+#include "support/scratch_key.h"
 #include "test_support.h"
 
 namespace {
@@ -39,6 +42,8 @@ const PlantedRoot kPlanted[] = {
 class FolderTableTest : public testing::Test {
  protected:
   static void SetUpTestSuite() {
+    office_key_ = std::make_unique<testing_support::ScratchKey>(HKEY_LOCAL_MACHINE,
+                                                                L"SOFTWARE\\Microsoft\\Office");
     for (const auto& p : kPlanted) {
       // A 32-bit Windows has one view: the 64-bit rows would overwrite the others.
       if (p.use64 && !system_info::IsWow64Process()) continue;
@@ -53,7 +58,7 @@ class FolderTableTest : public testing::Test {
     script::BuildFolderTable(&table_);
   }
   static void TearDownTestSuite() {
-    script_test::DeleteScratchKey(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Office");
+    office_key_.reset();
     if (created_office12_) ::RemoveDirectoryW(office12_.c_str());
   }
   static std::wstring Lookup(const std::wstring& name, bool use64 = false) {
@@ -61,11 +66,13 @@ class FolderTableTest : public testing::Test {
     return script::LookupFolder(table_, &value, use64) ? value : L"<none>";
   }
 
+  static std::unique_ptr<testing_support::ScratchKey> office_key_;
   static FolderTable table_;
   static std::wstring office12_;
   static bool created_office12_;
 };
 
+std::unique_ptr<testing_support::ScratchKey> FolderTableTest::office_key_;
 FolderTable FolderTableTest::table_;
 std::wstring FolderTableTest::office12_;
 bool FolderTableTest::created_office12_ = false;
@@ -171,16 +178,15 @@ class ClassFolder : public testing::Test {
  protected:
   static constexpr const wchar_t* kClass = L"{6C1D35B0-5A3E-4F4B-9E51-0B6F2D1A7C11}";
   static constexpr const wchar_t* kBare = L"{6C1D35B0-5A3E-4F4B-9E51-0B6F2D1A7C12}";
+  const testing_support::ScratchKey class_key_{
+      HKEY_LOCAL_MACHINE, std::wstring(L"Software\\Classes\\CLSID\\") + kClass};
+  const testing_support::ScratchKey bare_key_{
+      HKEY_LOCAL_MACHINE, std::wstring(L"Software\\Classes\\CLSID\\") + kBare};
+
   void SetUp() override {
     Plant(kClass, false, L"C:\\Windows\\System32\\x.dll");
     if (system_info::IsWow64Process()) Plant(kClass, true, L"C:\\Windows\\Native\\y.dll");
     Plant(kBare, false, L"bare.dll");
-  }
-  void TearDown() override {
-    script_test::DeleteScratchKey(HKEY_LOCAL_MACHINE,
-                                  std::wstring(L"Software\\Classes\\CLSID\\") + kClass);
-    script_test::DeleteScratchKey(HKEY_LOCAL_MACHINE,
-                                  std::wstring(L"Software\\Classes\\CLSID\\") + kBare);
   }
   static void Plant(const wchar_t* clsid, bool use64, const wchar_t* server) {
     system_info::RegTarget(

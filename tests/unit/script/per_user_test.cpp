@@ -15,6 +15,7 @@
 #include "system/current_user.h"
 #include "system/multi_user_reg_manager.h"
 #include "system/privileges.h"
+#include "support/scratch_key.h"
 #include "test_support.h"
 
 namespace {
@@ -32,15 +33,12 @@ std::wstring ProfileDir(int i) { return L"C:\\users\\bwuser" + std::to_wstring(i
 // Writes a hive file in the system's own format: build the keys, save them, remove them.
 bool SaveHive(const std::wstring& file, void (*fill)(HKEY)) {
   system_info::ScopedHivePrivileges privileges;
-  script_test::DeleteScratchKey(HKEY_CURRENT_USER, kSeed);
-  base::RegKey seed;
-  if (!seed.Create(HKEY_CURRENT_USER, kSeed, KEY_ALL_ACCESS, base::RegView::kDefault)) return false;
+  const testing_support::ScratchKey scratch(HKEY_CURRENT_USER, kSeed);
+  base::RegKey seed = scratch.Create(base::RegView::kDefault);
+  if (!seed.valid()) return false;
   fill(seed.get());
   ::DeleteFileW(file.c_str());
-  bool saved = ::RegSaveKeyW(seed.get(), file.c_str(), nullptr) == ERROR_SUCCESS;
-  seed = base::RegKey();
-  script_test::DeleteScratchKey(HKEY_CURRENT_USER, kSeed);
-  return saved;
+  return ::RegSaveKeyW(seed.get(), file.c_str(), nullptr) == ERROR_SUCCESS;
 }
 
 void FillUserHive(HKEY root) {
@@ -90,7 +88,8 @@ class PerUser : public testing::Test {
     // The installer's own account is left out of the list, so that a line reaching the
     // own hive could only have come through HKEY_CURRENT_USER.
     own_sid_ = system_info::GetCurrentUserSid();
-    script_test::DeleteScratchKey(HKEY_LOCAL_MACHINE, std::wstring(kProfileList) + L"\\" + own_sid_);
+    testing_support::DeleteKeyTree(HKEY_LOCAL_MACHINE,
+                                   std::wstring(kProfileList) + L"\\" + own_sid_);
     base::RegKey own;
     own.Create(HKEY_CURRENT_USER, L"Software\\BwPerUser\\Child", KEY_ALL_ACCESS, base::RegView::kDefault);
     own.WriteString(L"v", L"own");

@@ -7,6 +7,7 @@
 #include "system/multi_user_reg_manager.h"
 #include "system/profiles.h"
 #include "system/reg_target.h"
+#include "support/scratch_key.h"
 #include "test_support.h"
 
 namespace {
@@ -19,8 +20,8 @@ const std::wstring kKey = L"Software\\BwScriptRegTest";
 
 class RegistryLines : public testing::Test {
  protected:
-  void SetUp() override { script_test::DeleteScratchKey(HKEY_LOCAL_MACHINE, kKey); }
-  void TearDown() override { script_test::DeleteScratchKey(HKEY_LOCAL_MACHINE, kKey); }
+  const testing_support::ScratchKey key_{HKEY_LOCAL_MACHINE, kKey};
+
   static bool Run(const std::wstring& line) {
     return script::RunRegistryLine(script::SplitFields(line));
   }
@@ -112,7 +113,7 @@ TEST_F(RegistryLines, TableOfLines) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    script_test::DeleteScratchKey(lm, kKey);
+    key_.Remove();
     if (c.setup) c.setup();
     EXPECT_EQ(Run(c.line), c.result);
     c.check();

@@ -6,6 +6,7 @@
 #include "data/ini_table.h"
 #include "script/process_ops.h"
 #include "script/shell.h"
+#include "support/scratch_key.h"
 #include "test_support.h"
 
 namespace {
@@ -30,11 +31,10 @@ std::wstring CommonAppData() {
 
 class ScriptRun : public testing::Test {
  protected:
-  void SetUp() override {
-    script_test::DeleteScratchKey(HKEY_LOCAL_MACHINE, kGrammarKey);
-    script_test::DeleteScratchKey(HKEY_LOCAL_MACHINE, kNoProcessKey);
-  }
-  void TearDown() override { SetUp(); }
+  // The keys the test scripts write.
+  const testing_support::ScratchKey grammar_key_{HKEY_LOCAL_MACHINE, kGrammarKey};
+  const testing_support::ScratchKey no_process_key_{HKEY_LOCAL_MACHINE, kNoProcessKey};
+
   static std::optional<std::wstring> Grammar(const wchar_t* name) {
     return ReadSz(HKEY_LOCAL_MACHINE, kGrammarKey, name, KEY_WOW64_32KEY);
   }

@@ -2,9 +2,13 @@
 // prefix of the tests' own, since it writes the product's machine-wide values.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "base/registry.h"
 #include "data/ini_table.h"
 #include "script/shell.h"
+#include "support/scratch_key.h"
 #include "support/waiting.h"
 #include "system/firewall.h"
 #include "test_support.h"
@@ -24,11 +28,13 @@ class ShippedScript : public testing::Test {
   void SetUp() override {
     if (!script_test::InPrivatePrefix()) GTEST_SKIP() << script_test::kPrivatePrefixOnly;
     for (const wchar_t* key : {L"SOFTWARE\\TovrenBrightwall", L"SOFTWARE\\TovrenSafe"})
-      script_test::DeleteScratchKey(HKEY_LOCAL_MACHINE, key);
+      product_keys_.push_back(std::make_unique<testing_support::ScratchKey>(HKEY_LOCAL_MACHINE, key));
     product_ = folder_.With(L"Tovren Brightwall");
     ::CreateDirectoryW(product_.c_str(), nullptr);
     ::CreateDirectoryW((product_ + L"\\safemon").c_str(), nullptr);
   }
+  // The product's own keys, which the script writes: this prefix is the tests' own.
+  std::vector<std::unique_ptr<testing_support::ScratchKey>> product_keys_;
   testing_support::ScratchFolder folder_;
   std::wstring product_;
 };
@@ -41,8 +47,8 @@ TEST_F(ShippedScript, MainSectionsEndTheProductAndWriteItsValues) {
   RunningCopy bystander(product_, L"NvService.exe");
   ASSERT_TRUE(tray.started() && main.started() && update.started() && watchdog.started() &&
               bystander.started());
-  base::RegKey app_paths;
-  ASSERT_TRUE(app_paths.Create(HKEY_LOCAL_MACHINE, kAppPaths, KEY_ALL_ACCESS, base::RegView::k32));
+  const testing_support::ScratchKey app_paths_key(HKEY_LOCAL_MACHINE, kAppPaths);
+  ASSERT_TRUE(app_paths_key.Create(base::RegView::k32).valid());
 
   script::CShell shell(product_);
   bool ran = false;
@@ -73,7 +79,6 @@ TEST_F(ShippedScript, MainSectionsEndTheProductAndWriteItsValues) {
   EXPECT_TRUE(shell.service().empty());
   EXPECT_TRUE(shell.reg2().empty());
   EXPECT_TRUE(shell.file().empty());
-  script_test::DeleteScratchKey(HKEY_LOCAL_MACHINE, kAppPaths);
 }
 
 TEST_F(ShippedScript, CustomModes) {

@@ -5,6 +5,7 @@
 
 #include "base/files.h"
 #include "script/delete_ops.h"
+#include "support/stand_in.h"
 
 namespace script_test {
 
@@ -49,28 +50,10 @@ bool KeyExists(HKEY root, const std::wstring& key, REGSAM view) {
   return ::RegOpenKeyExW(root, key.c_str(), 0, KEY_READ | view, handle.put()) == ERROR_SUCCESS;
 }
 
-void DeleteScratchKey(HKEY root, const std::wstring& key) {
-  for (REGSAM view : {KEY_WOW64_32KEY, KEY_WOW64_64KEY}) {
-    base::UniqueRegKey handle;
-    if (::RegOpenKeyExW(root, key.c_str(), 0, KEY_ALL_ACCESS | view, handle.put()) != ERROR_SUCCESS)
-      continue;
-    ::RegDeleteTreeW(handle.get(), nullptr);
-    handle.reset();
-    using DeleteKeyExFn = LONG(WINAPI*)(HKEY, const wchar_t*, REGSAM, DWORD);
-    auto delete_ex = reinterpret_cast<DeleteKeyExFn>(reinterpret_cast<void*>(
-        ::GetProcAddress(::GetModuleHandleW(L"advapi32.dll"), "RegDeleteKeyExW")));
-    if (delete_ex) delete_ex(root, key.c_str(), view, 0);
-  }
-}
-
-std::wstring HelperPath() {
-  return base::FolderOf(base::ModulePath()) + L"\\program_helper.exe";
-}
-
 RunningCopy::RunningCopy(const std::wstring& folder, const std::wstring& exe_name,
                          const std::wstring& arguments) {
-  std::wstring path = folder + L"\\" + exe_name;
-  if (!::CopyFileW(HelperPath().c_str(), path.c_str(), FALSE) && !Exists(path)) return;
+  const std::wstring path = testing_support::CopyStandIn(folder, exe_name);
+  if (path.empty()) return;
   std::wstring command = L"\"" + path + L"\" " + arguments;
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);

@@ -21,11 +21,6 @@ std::optional<std::wstring> ReadSz(HKEY root, const std::wstring& key, const std
 std::optional<DWORD> ReadDword(HKEY root, const std::wstring& key, const std::wstring& name,
                                REGSAM view);
 bool KeyExists(HKEY root, const std::wstring& key, REGSAM view);
-// Removes a scratch key in both views.
-void DeleteScratchKey(HKEY root, const std::wstring& key);
-
-// The stand-in program built next to the test program.
-std::wstring HelperPath();
 
 // A copy of the stand-in program under `exe_name` in `folder`, started with `arguments`.
 class RunningCopy {

@@ -12,6 +12,7 @@
 
 #include "stop_support.h"
 #include "support/tray/fake_tray.h"
+#include "support/test_service.h"
 #include "support/waiting.h"
 #include "system/process_control.h"
 #include "trayipc/tray_client.h"
@@ -20,7 +21,7 @@ namespace {
 
 using stop_test::CopyFolder;
 using stop_test::Program;
-using stop_test::Service;
+using testing_support::TestService;
 using testing_support::CallOnThread;
 using traytest::RecordingTray;
 using traytest::ServerOnThread;
@@ -49,7 +50,7 @@ class OldServices : public ::testing::Test {
 
 TEST_F(OldServices, AFreshInstallEndsTheOldServiceAndActiveDefenseWithoutAskingTheTray) {
   CopyFolder folder;
-  Service service(folder, L"NvService", L"NvService.exe");
+  TestService service(folder.path(), L"NvService", L"NvService.exe");
   ASSERT_TRUE(service.StartAndWait());
   Program defense(folder, L"NvActiveDefense.exe", L"sleep 60");
   engine::StopOldServices(false);

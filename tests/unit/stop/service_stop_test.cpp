@@ -1,13 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "stop_support.h"
+#include "support/test_service.h"
 #include "support/waiting.h"
 #include "system/process_control.h"
 
 namespace {
 
 using stop_test::CopyFolder;
-using stop_test::Service;
+using testing_support::TestService;
 using testing_support::CallOnThread;
 using testing_support::WaitUntil;
 
@@ -19,7 +20,7 @@ class ServiceStop : public ::testing::Test {
 };
 
 // Deleting a service whose program still runs only marks it; it goes with its program.
-bool Gone(const Service& service) {
+bool Gone(const TestService& service) {
   return WaitUntil([&service] { return !service.Exists(); });
 }
 
@@ -29,7 +30,7 @@ bool Ends(DWORD process_id) {
 
 TEST_F(ServiceStop, StopsAndDeletesARunningService) {
   CopyFolder folder;
-  Service service(folder, L"BwStopSvcRun", L"BwStopSvcRun.exe");
+  TestService service(folder.path(), L"BwStopSvcRun", L"BwStopSvcRun.exe");
   ASSERT_TRUE(service.StartAndWait());
   const DWORD id = service.ProcessId();
   ASSERT_NE(id, 0u);
@@ -43,7 +44,7 @@ TEST_F(ServiceStop, StopsAndDeletesARunningService) {
 
 TEST_F(ServiceStop, WithoutStopItOnlyDeletes) {
   CopyFolder folder;
-  Service service(folder, L"BwStopSvcKeep", L"BwStopSvcKeep.exe");
+  TestService service(folder.path(), L"BwStopSvcKeep", L"BwStopSvcKeep.exe");
   ASSERT_TRUE(service.StartAndWait());
   const DWORD id = service.ProcessId();
   system_info::StopAndDeleteService(L"BwStopSvcKeep", false);
@@ -57,7 +58,7 @@ TEST_F(ServiceStop, WithoutStopItOnlyDeletes) {
 
 TEST_F(ServiceStop, ADeletedStoppedServiceIsGone) {
   CopyFolder folder;
-  Service service(folder, L"BwStopSvcIdle", L"BwStopSvcIdle.exe");
+  TestService service(folder.path(), L"BwStopSvcIdle", L"BwStopSvcIdle.exe");
   ASSERT_TRUE(service.Exists());
   system_info::StopAndDeleteService(L"BwStopSvcIdle", true);
   EXPECT_TRUE(Gone(service));
@@ -65,7 +66,7 @@ TEST_F(ServiceStop, ADeletedStoppedServiceIsGone) {
 
 TEST_F(ServiceStop, AMissingServiceLeavesTheOthersAlone) {
   CopyFolder folder;
-  Service neighbour(folder, L"BwStopSvcNeighbour", L"BwStopSvcNeighbour.exe");
+  TestService neighbour(folder.path(), L"BwStopSvcNeighbour", L"BwStopSvcNeighbour.exe");
   ASSERT_TRUE(neighbour.StartAndWait());
   system_info::StopAndDeleteService(L"BwStopSvcNever", true);
   EXPECT_EQ(neighbour.State(), static_cast<DWORD>(SERVICE_RUNNING));
@@ -73,7 +74,7 @@ TEST_F(ServiceStop, AMissingServiceLeavesTheOthersAlone) {
 
 TEST_F(ServiceStop, AServiceStuckInStopPendingIsDeletedAfterTheBound) {
   CopyFolder folder;
-  Service service(folder, L"BwStopSvcStuck", L"BwStopSvcStuck.exe", L"stuck");
+  TestService service(folder.path(), L"BwStopSvcStuck", L"BwStopSvcStuck.exe", L"stuck");
   ASSERT_TRUE(service.StartAndWait());
   const DWORD id = service.ProcessId();
   {

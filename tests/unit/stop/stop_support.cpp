@@ -6,16 +6,10 @@
 #include "base/strings.h"
 #include "script/delete_ops.h"
 #include "support/scratch_folder.h"
+#include "support/stand_in.h"
 #include "support/waiting.h"
 
 namespace stop_test {
-namespace {
-
-std::wstring HelperPath() {
-  return base::JoinPath(base::FolderOf(base::ModulePath()), L"program_helper.exe");
-}
-
-}  // namespace
 
 CopyFolder::CopyFolder() = default;
 
@@ -28,9 +22,7 @@ CopyFolder::~CopyFolder() {
 }
 
 std::wstring CopyFolder::Copy(const std::wstring& exe_name) const {
-  std::wstring path = folder_.With(exe_name);
-  ::CopyFileW(HelperPath().c_str(), path.c_str(), FALSE);
-  return path;
+  return testing_support::CopyStandIn(folder_.path(), exe_name);
 }
 
 Program::Program(const CopyFolder& folder, const std::wstring& exe_name,
@@ -62,66 +54,6 @@ DWORD Program::ExitCodeWithin(DWORD ms) const {
   DWORD code = STILL_ACTIVE;
   ::GetExitCodeProcess(process_.get(), &code);
   return code;
-}
-
-Service::Service(const CopyFolder& folder, const std::wstring& name, const std::wstring& exe_name,
-                 const wchar_t* mode)
-    : name_(name) {
-  manager_.reset(::OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS));
-  std::wstring command = L"\"" + folder.Copy(exe_name) + L"\" " + mode + L" " + name;
-  base::UniqueServiceHandle service(::CreateServiceW(
-      manager_.get(), name.c_str(), name.c_str(), SERVICE_ALL_ACCESS, SERVICE_WIN32_OWN_PROCESS,
-      SERVICE_DEMAND_START, SERVICE_ERROR_IGNORE, command.c_str(), nullptr, nullptr, nullptr,
-      nullptr, nullptr));
-}
-
-Service::~Service() {
-  base::UniqueServiceHandle service(::OpenServiceW(manager_.get(), name_.c_str(), SERVICE_ALL_ACCESS));
-  if (!service) return;
-  DWORD id = ProcessId();
-  SERVICE_STATUS status{};
-  ::ControlService(service.get(), SERVICE_CONTROL_STOP, &status);
-  ::DeleteService(service.get());
-  if (id == 0) return;
-  base::UniqueKernelHandle process(::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id));
-  if (!process) return;
-  ::TerminateProcess(process.get(), 9);
-  ::WaitForSingleObject(process.get(), 5000);
-}
-
-bool Service::StartAndWait() {
-  base::UniqueServiceHandle service(::OpenServiceW(manager_.get(), name_.c_str(), SERVICE_ALL_ACCESS));
-  if (!service || !::StartServiceW(service.get(), 0, nullptr)) return false;
-  return testing_support::WaitUntil([this] { return State() == SERVICE_RUNNING; });
-}
-
-bool Service::Stop() const {
-  base::UniqueServiceHandle service(::OpenServiceW(manager_.get(), name_.c_str(), SERVICE_STOP));
-  SERVICE_STATUS status{};
-  return service && ::ControlService(service.get(), SERVICE_CONTROL_STOP, &status);
-}
-
-DWORD Service::State() const {
-  base::UniqueServiceHandle service(::OpenServiceW(manager_.get(), name_.c_str(), SERVICE_QUERY_STATUS));
-  SERVICE_STATUS status{};
-  if (!service || !::QueryServiceStatus(service.get(), &status)) return 0;
-  return status.dwCurrentState;
-}
-
-DWORD Service::ProcessId() const {
-  base::UniqueServiceHandle service(::OpenServiceW(manager_.get(), name_.c_str(), SERVICE_QUERY_STATUS));
-  if (!service) return 0;
-  SERVICE_STATUS_PROCESS status{};
-  DWORD needed = 0;
-  if (!::QueryServiceStatusEx(service.get(), SC_STATUS_PROCESS_INFO, reinterpret_cast<BYTE*>(&status),
-                              sizeof(status), &needed))
-    return 0;
-  return status.dwProcessId;
-}
-
-bool Service::Exists() const {
-  base::UniqueServiceHandle service(::OpenServiceW(manager_.get(), name_.c_str(), SERVICE_QUERY_STATUS));
-  return service.valid();
 }
 
 bool WaitForWindow(const wchar_t* class_name, const wchar_t* title) {

@@ -1,5 +1,6 @@
 // Shared pieces of the stop tests: the stand-in program started under the product's
-// names, real services around it, and the prefix the window and service suites need.
+// names, and the prefix the window and service suites need. Services around the stand-in
+// are support/test_service.h's.
 #pragma once
 
 #include <windows.h>
@@ -21,6 +22,7 @@ class CopyFolder {
   CopyFolder& operator=(const CopyFolder&) = delete;
   // A copy of the stand-in program named `exe_name` in this folder.
   std::wstring Copy(const std::wstring& exe_name) const;
+  const std::wstring& path() const { return folder_.path(); }
 
  private:
   testing_support::ScratchFolder folder_;
@@ -43,29 +45,6 @@ class Program {
  private:
   base::UniqueKernelHandle process_;
   DWORD id_ = 0;
-};
-
-// A service that runs the stand-in as `exe_name`; removed at the end.
-class Service {
- public:
-  Service(const CopyFolder& folder, const std::wstring& name, const std::wstring& exe_name,
-          const wchar_t* mode = L"service");
-  ~Service();
-  Service(const Service&) = delete;
-  Service& operator=(const Service&) = delete;
-  bool StartAndWait();
-  // Asks the service to stop, as a user would.
-  bool Stop() const;
-  // The process the service runs in, 0 when unknown.
-  DWORD ProcessId() const;
-  // Its current state (SERVICE_RUNNING and so on), 0 when it cannot be asked.
-  DWORD State() const;
-  // Whether the service manager still opens the service.
-  bool Exists() const;
-
- private:
-  std::wstring name_;
-  base::UniqueServiceHandle manager_;
 };
 
 // Waits for a top-level window of the class (and of that title, when one is given).

@@ -3,6 +3,7 @@
 #include <shlobj.h>
 
 #include "base/registry.h"
+#include "support/scratch_key.h"
 #include "system/current_user.h"
 #include "system/multi_user_reg_manager.h"
 #include "system/profiles.h"
@@ -42,8 +43,9 @@ TEST(ExpandWithMap, Table) {
 
 TEST(ReadShellFolders, NamesFoldersAndExpansion) {
   const std::wstring key = L"Software\\BwShellFoldersTest";
-  base::RegKey scratch;
-  ASSERT_TRUE(scratch.Create(HKEY_CURRENT_USER, key, KEY_ALL_ACCESS, base::RegView::kDefault));
+  const testing_support::ScratchKey scratch_key(HKEY_CURRENT_USER, key);
+  base::RegKey scratch = scratch_key.Create(base::RegView::kDefault);
+  ASSERT_TRUE(scratch.valid());
   scratch.WriteString(L"Desktop", L"%USERPROFILE%\\Desktop", REG_EXPAND_SZ);
   scratch.WriteString(L"Start Menu", L"C:\\sm");
   scratch.WriteString(L"Common Desktop", L"C:\\cd");
@@ -62,8 +64,8 @@ TEST(ReadShellFolders, NamesFoldersAndExpansion) {
   EXPECT_EQ(names.at(L"other"), L"C:\\b\\o");
   EXPECT_EQ(names.count(L"!do not use"), 0u);
   EXPECT_EQ(names.count(L"{374de290-123f-4565-9164-39c4925e467b}"), 0u);
-  ::RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
-  ::RegDeleteKeyW(HKEY_CURRENT_USER, key.c_str());
+  scratch = base::RegKey();
+  scratch_key.Remove();
   FolderMap none;
   EXPECT_TRUE(ReadShellFolders(HKEY_CURRENT_USER, key, &none, &names));
   EXPECT_TRUE(none.empty());
