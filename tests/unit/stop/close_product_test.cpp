@@ -51,6 +51,7 @@ TEST_F(CloseProduct, ClosesWindowsEndsProgramsAndRemovesTheIcon) {
   Program main_program(folder, L"NvSafeMain.exe", L"sleep 60");
   Program tray(folder, L"nvsafetray.exe", L"sleep 60");
   Program bystander(folder, L"NvSafeMainHelper.exe", L"sleep 60");
+  ASSERT_TRUE(patch.started() && main_program.started() && tray.started() && bystander.started());
 
   engine::CloseRunningProduct();
 
@@ -69,6 +70,7 @@ TEST_F(CloseProduct, WindowsAreAskedToCloseBeforeTheProgramsAreEnded) {
   Program window(folder, L"BwStopWindow.exe", L"window VantorGlobewardClass 60");
   ASSERT_TRUE(stop_test::WaitForWindow(L"VantorGlobewardClass"));
   Program main_program(folder, L"NvSafeMain.exe", L"sleep 60");
+  ASSERT_TRUE(main_program.started());
   CallOnThread close([] { engine::CloseRunningProduct(); });
   ASSERT_EQ(window.ExitCodeWithin(kBound), 100u) << "the window was not asked to close";
   EXPECT_EQ(main_program.ExitCodeWithin(0), kStillActive)
@@ -79,6 +81,7 @@ TEST_F(CloseProduct, WindowsAreAskedToCloseBeforeTheProgramsAreEnded) {
 TEST_F(CloseProduct, AfterEndingAProgramItPausesBeforeReturning) {
   CopyFolder folder;
   Program main_program(folder, L"NvSafeMain.exe", L"sleep 60");
+  ASSERT_TRUE(main_program.started());
   CallOnThread close([] { engine::CloseRunningProduct(); });
   ASSERT_EQ(main_program.ExitCodeWithin(kBound), 0u);
   EXPECT_FALSE(close.Finished()) << "returned as soon as the main program was ended";
@@ -90,6 +93,7 @@ TEST_F(CloseProduct, EndsThePatchToolBeforeAskingWindowsToClose) {
   Program window(folder, L"BwStopWindow.exe", L"window VantorFEEDCLASSClass 60");
   ASSERT_TRUE(stop_test::WaitForWindow(L"VantorFEEDCLASSClass"));
   Program patch(folder, L"PatchUp.exe", L"sleep 60");
+  ASSERT_TRUE(patch.started());
   CallOnThread close([] { engine::CloseRunningProduct(); });
   ASSERT_EQ(window.ExitCodeWithin(kBound), 100u);
   EXPECT_EQ(patch.ExitCodeWithin(0), 0u) << "the patch tool still ran when the windows closed";
@@ -100,6 +104,7 @@ TEST_F(CloseProduct, WithNothingOfTheProductRunningItEndsNothing) {
   Program bystanders[] = {{folder, L"NvSafeMainHelper.exe", L"sleep 60"},
                           {folder, L"PatchUpdate.exe", L"sleep 60"},
                           {folder, L"NvSafeTray2.exe", L"sleep 60"}};
+  for (const Program& bystander : bystanders) ASSERT_TRUE(bystander.started());
   engine::CloseRunningProduct();
   for (const Program& bystander : bystanders) EXPECT_EQ(bystander.ExitCodeWithin(0), kStillActive);
 }
@@ -108,6 +113,7 @@ TEST_F(CloseProduct, OfTwoTrayProgramsOnlyTheLastListedIsEnded) {
   CopyFolder folder;
   Program first(folder, L"NvSafeTray.exe", L"sleep 60");
   Program second(folder, L"NvSafeTray.exe", L"sleep 60");
+  ASSERT_TRUE(first.started() && second.started());
   std::vector<DWORD> ids = stop_test::IdsInSnapshot(L"NvSafeTray.exe");
   ASSERT_EQ(ids.size(), 2u);
   engine::CloseRunningProduct();

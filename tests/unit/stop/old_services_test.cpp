@@ -53,6 +53,7 @@ TEST_F(OldServices, AFreshInstallEndsTheOldServiceAndActiveDefenseWithoutAskingT
   TestService service(folder.path(), L"NvService", L"NvService.exe");
   ASSERT_TRUE(service.StartAndWait());
   Program defense(folder, L"NvActiveDefense.exe", L"sleep 60");
+  ASSERT_TRUE(defense.started());
   engine::StopOldServices(false);
   EXPECT_FALSE(service.Exists());
   EXPECT_FALSE(system_info::WorkerProcessTable().Find(L"NvService.exe", nullptr));
@@ -63,6 +64,7 @@ TEST_F(OldServices, AFreshInstallEndsTheOldServiceAndActiveDefenseWithoutAskingT
 TEST_F(OldServices, EndsALeftOverServiceProgramWithoutItsService) {
   CopyFolder folder;
   Program leftover(folder, L"NvService.exe", L"sleep 60");
+  ASSERT_TRUE(leftover.started());
   engine::StopOldServices(false);
   EXPECT_EQ(leftover.ExitCodeWithin(0), 0u);
 }
@@ -70,6 +72,7 @@ TEST_F(OldServices, EndsALeftOverServiceProgramWithoutItsService) {
 TEST_F(OldServices, AnUpgradeLetsTheTrayStopActiveDefense) {
   CopyFolder folder;
   Program defense(folder, L"NvActiveDefense.exe", L"sleep 60");
+  ASSERT_TRUE(defense.started());
   base::UniqueKernelHandle asked(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
   HANDLE asked_event = asked.get();
   tray_->OnStopService([asked_event] { ::SetEvent(asked_event); });
@@ -89,6 +92,7 @@ TEST_F(OldServices, AnUpgradeLetsTheTrayStopActiveDefense) {
 TEST_F(OldServices, AnUpgradeEndsActiveDefenseThatOutlastsTheTraysStop) {
   CopyFolder folder;
   Program defense(folder, L"NvActiveDefense.exe", L"sleep 60");
+  ASSERT_TRUE(defense.started());
   engine::StopOldServices(true);
   EXPECT_EQ(tray_->Count("stopService"), 1u);
   EXPECT_EQ(defense.ExitCodeWithin(0), 0u);

@@ -37,6 +37,17 @@ Program::Program(const CopyFolder& folder, const std::wstring& exe_name,
   ::CloseHandle(info.hThread);
   process_.reset(info.hProcess);
   id_ = info.dwProcessId;
+  // The code under test finds programs by name in a process snapshot: a program counts as
+  // started once it is listed there.
+  const DWORD id = id_;
+  if (!testing_support::WaitUntil([&exe_name, id] {
+        for (DWORD listed : IdsInSnapshot(exe_name))
+          if (listed == id) return true;
+        return false;
+      })) {
+    ::TerminateProcess(process_.get(), 9);
+    process_.reset();
+  }
 }
 
 Program::~Program() {

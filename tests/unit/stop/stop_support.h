@@ -28,7 +28,8 @@ class CopyFolder {
   testing_support::ScratchFolder folder_;
 };
 
-// The stand-in started as `exe_name` with `arguments`; ended when the test is done.
+// The stand-in started as `exe_name` with `arguments`, and listed under that name in the
+// process snapshot; ended when the test is done.
 class Program {
  public:
   Program(const CopyFolder& folder, const std::wstring& exe_name, const std::wstring& arguments);
