@@ -13,6 +13,8 @@
 
 #include "base/registry.h"
 #include "data/lang_config.h"
+#include "ui/screens/msg_box_dialog.h"
+#include "ui/toolkit/window_base.h"
 #include "ui/screens/upgrade_settings.h"
 
 namespace ui {
@@ -88,10 +90,11 @@ class SilentNoticeTest : public ::testing::Test {
                    {L"ID_UPDATE_PROMPT_DONE", L"Program update completed."}};
   }
 
-  std::unique_ptr<CSilentMsgHanlder> MakeNotice(bool upgrade, bool tray_works = true) {
+  std::unique_ptr<CSilentMsgHanlder> MakeNotice(bool upgrade, bool tray_works = true,
+                                                bool vista_or_later = true) {
     SilentNoticeSetup setup;
     setup.upgrade = upgrade;
-    setup.vista_or_later = true;
+    setup.vista_or_later = vista_or_later;
     auto notice = std::make_unique<CSilentMsgHanlder>(
         setup, &lang_, std::make_unique<RecordingArea>(&calls_, tray_works));
     EXPECT_TRUE(notice->Create());
@@ -186,6 +189,66 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"Logoff", static_cast<LPARAM>(ENDSESSION_LOGOFF),
                                   L"An upgrade is running, please do not log off"}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+
+// Before Vista there are no balloons: the refusal is explained in the message box, one box
+// at a time however often Windows asks.
+// Inside the box's own loop: Windows asks again, that request arrives, then the box closes.
+struct XpBoxScript {
+  static inline CSilentMsgHanlder* notice = nullptr;
+  static inline LoopProbe* probe = nullptr;
+  static inline std::vector<std::wstring> shown;
+  static inline int dialogs_created = 0;
+
+  // Every dialog window created on this thread: the boxes.
+  static LRESULT CALLBACK CountDialogs(int code, WPARAM wparam, LPARAM lparam) {
+    if (code == HCBT_CREATEWND) {
+      const CREATESTRUCTW* create = reinterpret_cast<CBT_CREATEWNDW*>(lparam)->lpcs;
+      if (create->lpszClass == WC_DIALOG) ++dialogs_created;
+    }
+    return ::CallNextHookEx(nullptr, code, wparam, lparam);
+  }
+
+  static BOOL CALLBACK Find(HWND window, LPARAM out) {
+    auto* box = dynamic_cast<CMsgBoxDialog*>(toolkit::DialogBase::FromHandle(window));
+    if (box) *reinterpret_cast<CMsgBoxDialog**>(out) = box;
+    return box ? FALSE : TRUE;
+  }
+  static void CALLBACK OnTimer(HWND, UINT, UINT_PTR, DWORD) {
+    CMsgBoxDialog* box = nullptr;
+    ::EnumThreadWindows(::GetCurrentThreadId(), &Find, reinterpret_cast<LPARAM>(&box));
+    if (!box || !shown.empty()) return;
+    shown.push_back(box->lines().front()->text());
+    EXPECT_EQ(::SendMessageW(notice->window(), WM_QUERYENDSESSION, 0, 0), FALSE);
+    // Posted after the second request: that one is handled (and dropped) first. The install
+    // ends once the box is closed.
+    ::PostMessageW(box->hwnd(), WM_CLOSE, 0, 0);
+    ::PostMessageW(notice->window(), engine::kSilentInstallDone, 0, 0);
+    probe->PostCheck(notice->window());
+  }
+};
+
+TEST_F(SilentNoticeTest, BeforeVistaARefusalShowsOneBoxWhileItIsOpen) {
+  auto notice = MakeNotice(true, true, /*vista_or_later=*/false);
+  XpBoxScript::notice = notice.get();
+  XpBoxScript::probe = &probe_;
+  XpBoxScript::shown.clear();
+  XpBoxScript::dialogs_created = 0;
+  HHOOK hook = ::SetWindowsHookExW(WH_CBT, &XpBoxScript::CountDialogs, nullptr,
+                                   ::GetCurrentThreadId());
+  const UINT_PTR timer = ::SetTimer(nullptr, 0, 10, &XpBoxScript::OnTimer);
+  EXPECT_EQ(QueryEndSession(*notice, 0), FALSE);
+  notice->RunLoop();
+  ::KillTimer(nullptr, timer);
+  ::UnhookWindowsHookEx(hook);
+  ASSERT_TRUE(probe_.checked());
+  EXPECT_EQ(XpBoxScript::dialogs_created, 1);
+  EXPECT_EQ(XpBoxScript::shown,
+            (std::vector<std::wstring>{L"An upgrade is running, please do not turn off"}));
+  // The box counts as shown: the notice stays its five seconds.
+  EXPECT_TRUE(probe_.end_timer_was_running());
+  // No balloon for the refusal before Vista; the completion one after it.
+  EXPECT_EQ(Balloons(), (std::vector<std::wstring>{L"Program update completed."}));
+}
 
 // --- user settings ------------------------------------------------------------------
 
