@@ -72,10 +72,12 @@ class Screen:
 
 
 @pytest.fixture
-def screen_prefix(tmp_path):
+def screen_prefix(request, tmp_path):
+    """A fresh prefix (32-bit unless parametrized indirectly) on an Xvfb screen."""
     assert PROBE.exists(), f"{PROBE} is not built"
+    arch = getattr(request, "param", "win32")
     worker = os.environ.get("PYTEST_XDIST_WORKER", "main")
-    prefix = Prefix(BUILD / "wine" / "e2e" / f"{worker}-{tmp_path.name}-notice", "win32")
+    prefix = Prefix(BUILD / "wine" / "e2e" / f"{worker}-{tmp_path.name}-notice", arch)
     # A real screen: the null display driver goes, with the server that loaded it.
     prefix.stop()
     user_reg = prefix.root / "user.reg"
@@ -108,6 +110,7 @@ def ask_to_end_session(prefix: Prefix, screen: Screen, logoff: bool) -> str:
     return result.stdout.strip()
 
 
+@pytest.mark.parametrize("screen_prefix", ["win64", "win32"], indirect=True)
 def test_a_fresh_silent_install_shows_nothing_and_a_silent_upgrade_keeps_the_user_from_leaving(
         screen_prefix, small_setup):
     prefix, screen = screen_prefix
@@ -125,7 +128,7 @@ def test_a_fresh_silent_install_shows_nothing_and_a_silent_upgrade_keeps_the_use
     assert wait_until(lambda: screen.shows(TRAY_WINDOW) or upgrade.poll() is not None,
                       timeout=120)
     assert screen.shows(TRAY_WINDOW), "the silent upgrade showed no notification-area icon"
-    screen.shot("upgrade-tray-icon")
+    screen.shot(f"upgrade-tray-icon-{prefix.arch}", crop=(0, 0, 200, 60))
     assert ask_to_end_session(prefix, screen, logoff=False) == "refused"
     assert ask_to_end_session(prefix, screen, logoff=True) == "refused"
     assert exit_code(upgrade) == 0
