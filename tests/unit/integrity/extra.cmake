@@ -71,6 +71,5 @@ ${bw_certify} '${bw_fingerprint}' '${bw_integrity_fixtures}/this_machine_expired
 ${bw_certify} '${bw_fingerprint}.other' '${bw_integrity_fixtures}/other_machine.cert'")
 set_tests_properties(unit_integrity_machine_certificates PROPERTIES
                      FIXTURES_REQUIRED wine_unit_prefix FIXTURES_SETUP bw_machine_certificates)
-# The suite's own test is added after this file is read.
-cmake_language(DEFER CALL set_property TEST unit_${name} APPEND PROPERTY FIXTURES_REQUIRED
-               bw_machine_certificates)
+# The suite's own run waits for the certificates.
+list(APPEND bw_suite_fixtures bw_machine_certificates)
