@@ -12,6 +12,7 @@
 #include "engine/context_menu.h"
 #include "engine/deploy_file.h"
 #include "engine/install_proc.h"
+#include "engine/install_report_hooks.h"
 #include "engine/old_services.h"
 #include "engine/pending_renames.h"
 #include "engine/product_config.h"
@@ -70,6 +71,7 @@ void CInstallProc::OnInstallSucceeded() {
         install();
     }
   }
+  if (ReportHooks().send_install_report) ReportHooks().send_install_report(base::kStatusOk);
   if (engine::Flags().show) WaitForActiveDefenseService();
 }
 
@@ -119,6 +121,8 @@ bool CInstallProc::RunSequence() {
     CopyMonitorConfig(install_dir, config.current);
     Progress(72);
 
+    // The final report carries the values of the product just registered.
+    if (ReportHooks().refresh_product_info) ReportHooks().refresh_product_info();
     config.RewriteThemeFonts();
     RunComponentSetup(install_dir, CurrentComponentPlatform(), TrustedComponentModules(),
                       [this](int position) { Progress(position); });
