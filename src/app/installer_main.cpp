@@ -13,8 +13,6 @@
 #include "app/elevation.h"
 #include "app/option_effects.h"
 #include "app/quiet_wait.h"
-#include "app/referral_open.h"
-#include "app/report_wiring.h"
 #include "app/silent_notice_setup.h"
 #include "app/staging_folder.h"
 #include "base/com_ptr.h"
@@ -31,12 +29,14 @@
 #include "engine/self_protection_release.h"
 #include "engine/window_lookup.h"
 #include "integrity/public_dll_helper.h"
-#include "report/install_report.h"
-#include "report/product_info.h"
 #include "system/platform.h"
 #include "trayipc/tray_client.h"
 #include "trayipc/tray_session.h"
+#include "ui/screens/main_dlg.h"
+#include "ui/screens/message_captions.h"
 #include "ui/screens/silent_notice.h"
+#include "ui/toolkit/gdiplus_loader.h"
+#include "ui/toolkit/skin.h"
 
 namespace app {
 namespace {
@@ -159,16 +159,46 @@ int RunSilentRoad() {
   if (status == 0) status = engine::CheckInstallPreconditions(worker.status);
   ui::CSilentMsgHanlder notice(SilentNoticeSetupForRun());
   if (status == 0 && !worker.RunSilent(notice)) status = worker.status;
-  // A success was reported by the worker's success callback.
-  if (status != base::kStatusOk) report::SendInstallReport(status);
   if (HWND window = worker.window()) ::PostMessageW(window, WM_QUIT, 0, 0);
   worker.RemoveWorkFolder();
   return status;
 }
 
-int RunInteractiveRoad() {
+// What the main window needs from beside it. The finishing step is not wired yet: after a
+// success the window just closes.
+ui::MainDlgHooks InteractiveHooks() {
+  ui::MainDlgHooks hooks;
+  hooks.release_self_protection = [](const std::wstring& install_dir) {
+    return SelfProtectionAllowsUpgrade(install_dir);
+  };
+  return hooks;
+}
+
+// The skin's fonts and the message boxes' captions follow the language, also when the
+// user picks another one in the main window.
+void ApplyLanguageToUi(const data::CLangConfig& lang) {
+  toolkit::Skin().SetFontFace(lang.UiFontFace());
+  ui::SetMessageCaptionsFromLanguage(lang);
+}
+
+int RunInteractiveRoad(const Session& session) {
+  // The window's images are decoded through GDI+ while it lives.
+  toolkit::ScopedGdiplus gdiplus;
   engine::Flags().show = true;
-  return base::kExitSuccess;
+  data::CLangConfig& lang = data::LangConfig();
+  ApplyLanguageToUi(lang);
+  lang.on_language_changed = &ApplyLanguageToUi;
+  // The worker's thread unpacks the payload while the first screen is read.
+  engine::CInstallProc* worker = engine::GetInstallProc();
+  ui::CMainDlg window(worker, InteractiveHooks());
+  return window.Run(session.show_command);
+}
+
+// The global worker's thread ends (after what it is doing) and its work folder goes.
+void StopInteractiveWorker() {
+  engine::CInstallProc* worker = engine::GetInstallProc();
+  worker->StopThread(INFINITE);
+  worker->RemoveWorkFolder();
 }
 
 void TearDown(Session* session) {
@@ -176,6 +206,7 @@ void TearDown(Session* session) {
   trayipc::TraySession::Release();
   if (trayipc::TrayClient::Exists()) trayipc::TrayClient::Close();
   session->instance_mutex.reset();
+  if (!engine::Flags().silent) StopInteractiveWorker();
   if (!session->staging_folder.empty()) ScheduleDeletionAtBoot(session->staging_folder);
 }
 
@@ -186,7 +217,6 @@ int RunInstaller(HINSTANCE instance, const wchar_t* command_line, int show_comma
   session.instance = instance;
   session.show_command = show_command;
 
-  WireInstallReports();
   const bool user_is_admin = ::IsUserAnAdmin() != FALSE;
   const std::wstring program_path = base::ModulePath();
 
@@ -197,7 +227,6 @@ int RunInstaller(HINSTANCE instance, const wchar_t* command_line, int show_comma
     // Without it nothing counts as trusted; the installer goes on.
     integrity::BaseLibrary().EnsureLoaded(
         base::JoinPath(session.staging_folder, kBaseLibraryFileName));
-    report::Product().Take();
     if (!data::LangConfig().Initialise(engine::FindConflictingProduct(), engine::BusyCheck()))
       return base::kExitNoLanguageTable;
     if (auto channel = ChannelFromFileName(base::FileNameOf(program_path)))
@@ -239,8 +268,7 @@ int RunInstaller(HINSTANCE instance, const wchar_t* command_line, int show_comma
   trayipc::TraySession::Prepare();
   trayipc::TraySession::Start();
 
-  const int result = engine::Flags().silent ? RunSilentRoad() : RunInteractiveRoad();
-  if (result == base::kExitSuccess) OpenReferralLink();
+  const int result = engine::Flags().silent ? RunSilentRoad() : RunInteractiveRoad(session);
   TearDown(&session);
   return result;
 }
