@@ -148,7 +148,7 @@ TEST_F(CallbackServerTest, UnknownMethodIsAnsweredWithAnApplicationException) {
   base::UniqueFileHandle pipe = traytest::OpenRawPipe(TraySession::CallbackPipeName());
   ASSERT_TRUE(pipe);
   ASSERT_TRUE(traytest::WriteRaw(pipe.get(), Header(1, "Nope") + std::string(1, '\0')));
-  const std::string reply = traytest::ReadAvailable(pipe.get(), 3000);
+  const std::string reply = traytest::ReadAvailable(pipe.get(), testing_support::kEventBoundMs);
   ASSERT_GE(reply.size(), 4u);
   EXPECT_EQ(reply.substr(0, 4), I32(0x80010003u)) << "an exception message";
   EXPECT_NE(reply.find("Invalid method name: 'Nope'"), std::string::npos);

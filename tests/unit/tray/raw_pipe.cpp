@@ -1,18 +1,19 @@
 #include "raw_pipe.h"
 
+#include "support/waiting.h"
+
 namespace traytest {
 
 base::UniqueFileHandle OpenRawPipe(const std::wstring& path) {
-  for (int attempt = 0; attempt < 50; ++attempt) {
-    base::UniqueFileHandle pipe(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0,
-                                              nullptr, OPEN_EXISTING, 0, nullptr));
-    if (pipe) return pipe;
-    if (::GetLastError() == ERROR_PIPE_BUSY)
-      ::WaitNamedPipeW(path.c_str(), 100);
-    else
-      ::Sleep(20);
-  }
-  return base::UniqueFileHandle();
+  base::UniqueFileHandle pipe;
+  // Between two clients the server may not have its next instance up yet.
+  testing_support::WaitUntil([&] {
+    pipe.reset(::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                             OPEN_EXISTING, 0, nullptr));
+    if (!pipe && ::GetLastError() == ERROR_PIPE_BUSY) ::WaitNamedPipeW(path.c_str(), 100);
+    return pipe.valid();
+  });
+  return pipe;
 }
 
 bool WriteRaw(HANDLE pipe, const std::string& bytes) {
@@ -21,21 +22,22 @@ bool WriteRaw(HANDLE pipe, const std::string& bytes) {
          written == bytes.size();
 }
 
-std::string ReadAvailable(HANDLE pipe, DWORD timeout_ms) {
+std::string ReadAvailable(HANDLE pipe, DWORD bound_ms) {
+  DWORD available = 0;
+  bool broken = false;
+  testing_support::WaitUntil(
+      [&] {
+        broken = !::PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr);
+        return broken || available > 0;
+      },
+      bound_ms);
   std::string out;
-  const DWORD start = ::GetTickCount();
-  while (::GetTickCount() - start < timeout_ms) {
-    DWORD available = 0;
-    if (!::PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr)) break;
-    if (available == 0) {
-      if (!out.empty()) break;
-      ::Sleep(10);
-      continue;
-    }
+  while (!broken && available > 0) {
     std::string chunk(available, '\0');
     DWORD read = 0;
     if (!::ReadFile(pipe, &chunk[0], available, &read, nullptr)) break;
     out.append(chunk, 0, read);
+    broken = !::PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr);
   }
   return out;
 }

@@ -16,8 +16,9 @@ namespace traytest {
 
 base::UniqueFileHandle OpenRawPipe(const std::wstring& path);
 bool WriteRaw(HANDLE pipe, const std::string& bytes);
-// Whatever arrives within `timeout_ms` (empty when nothing did or the pipe broke).
-std::string ReadAvailable(HANDLE pipe, DWORD timeout_ms);
+// What the other end has sent, once it has sent something: waits at most `bound_ms` for
+// the first bytes (empty when none came or the pipe broke).
+std::string ReadAvailable(HANDLE pipe, DWORD bound_ms);
 
 // Binary-protocol pieces, big-endian as on the wire.
 std::string I32(uint32_t value);
