@@ -46,12 +46,13 @@ def cache_value(name: str) -> str:
 # --- the server ------------------------------------------------------------------------------
 
 class ReportServer:
-    """Answers every GET with "ok" and records its request line; when `silent` is set it
-    accepts and reads the request but never answers."""
+    """Answers every GET with "ok" and records its request line. In the mode "silent" it
+    reads the request and never answers; in "trickle" it answers one byte at a time and
+    never finishes."""
 
     def __init__(self, port_digits: int):
         self.request_lines: list[str] = []
-        self.silent = threading.Event()
+        self.mode = "answer"
         self._release = threading.Event()
         server = self
 
@@ -60,8 +61,14 @@ class ReportServer:
 
             def do_GET(self):  # noqa: N802 (the handler's name)
                 server.request_lines.append(self.requestline)
-                if server.silent.is_set():
+                if server.mode == "silent":
                     server._release.wait(120)
+                    return
+                if server.mode == "trickle":
+                    self.wfile.write(b"HTTP/1.0 200 OK\r\nContent-Length: 100000\r\n\r\n")
+                    while not server._release.wait(0.5):
+                        self.wfile.write(b".")
+                        self.wfile.flush()
                     return
                 self.send_response(200)
                 self.send_header("Content-Length", "2")
@@ -212,7 +219,7 @@ def setups(server, referral, resource_tools, tmp_path_factory):
 
 @pytest.fixture
 def reports(server):
-    server.silent.clear()
+    server.mode = "answer"
     server.request_lines.clear()
     return server
 
@@ -306,9 +313,10 @@ def test_a_failed_install_reports_its_status_and_opens_no_link(prefix, setups, r
     assert opened_links(prefix) == []
 
 
-@pytest.mark.parametrize("status", [0, 115])
-def test_a_server_that_never_answers_does_not_change_the_outcome(prefix, setups, reports, status):
-    reports.silent.set()
+@pytest.mark.parametrize("mode, status", [("silent", 0), ("silent", 115), ("trickle", 0)])
+def test_a_server_that_never_finishes_does_not_change_the_outcome(prefix, setups, reports, mode,
+                                                                  status):
+    reports.mode = mode
     if status:
         plant_newer_version(prefix)
 
