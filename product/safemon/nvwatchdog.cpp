@@ -1,9 +1,11 @@
 // The watchdog: "/install" makes sure the active-defense service exists and runs. It is the
-// fallback when the service manager did not bring the service up by itself.
+// fallback when the service manager did not bring the service up by itself. Each
+// "/install" start is counted for the tests (StandIn value "Installs").
 #include <string>
 
 #include "base/scoped_handle.h"
 #include "common/module_path.h"
+#include "common/standin_state.h"
 
 namespace {
 
@@ -34,6 +36,7 @@ int StartActiveDefense() {
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, wchar_t*, int) {
   if (!product::HasArgument(L"/install")) return 0;
+  product::CountStandInEvent(L"NvWatchdog", L"Installs");
   RegisterActiveDefense();
   return StartActiveDefense();
 }

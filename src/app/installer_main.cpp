@@ -22,6 +22,7 @@
 #include "data/lang_config.h"
 #include "data/resource_ids.h"
 #include "engine/conflict_checks.h"
+#include "engine/finish_install.h"
 #include "engine/install_preconditions.h"
 #include "engine/install_proc.h"
 #include "engine/run_flags.h"
@@ -158,7 +159,13 @@ int RunSilentRoad() {
   int status = worker.status;
   if (status == 0) status = engine::CheckInstallPreconditions(worker.status);
   ui::CSilentMsgHanlder notice(SilentNoticeSetupForRun());
-  if (status == 0 && !worker.RunSilent(notice)) status = worker.status;
+  if (status == 0) {
+    // No prompt and no window: a restart that is owed waits for the user's own.
+    if (worker.RunSilent(notice))
+      engine::FinishInstall(config.install_dir, engine::FinishRoad());
+    else
+      status = worker.status;
+  }
   if (HWND window = worker.window()) ::PostMessageW(window, WM_QUIT, 0, 0);
   worker.RemoveWorkFolder();
   return status;
@@ -208,6 +215,8 @@ void TearDown(Session* session) {
   session->instance_mutex.reset();
   if (!engine::Flags().silent) StopInteractiveWorker();
   if (!session->staging_folder.empty()) ScheduleDeletionAtBoot(session->staging_folder);
+  // The very last act: nothing of this run may still be needed.
+  if (engine::Flags().restart_at_exit) engine::RestartWindows();
 }
 
 }  // namespace

@@ -7,13 +7,13 @@
 #include "base/scoped_handle.h"
 #include "data/lang_config.h"
 #include "data/resource_ids.h"
+#include "engine/active_defense.h"
 #include "engine/close_product.h"
 #include "engine/component_setup.h"
 #include "engine/context_menu.h"
 #include "engine/deploy_file.h"
 #include "engine/install_proc.h"
 #include "engine/install_report_hooks.h"
-#include "engine/old_services.h"
 #include "engine/pending_renames.h"
 #include "engine/product_config.h"
 #include "engine/product_settings.h"
@@ -32,30 +32,14 @@ namespace engine {
 namespace {
 
 constexpr wchar_t kActiveDefenseProcess[] = L"NvActiveDefense.exe";
-constexpr wchar_t kActiveDefenseMutex[] = L"Global\\3BE39BB5-CAC7-388b-1E0D-8C714DF3D776__";
+
+bool ActiveDefenseRuns() {
+  return system_info::WorkerProcessTable().Find(kActiveDefenseProcess, nullptr);
+}
 
 // Waits up to about 30 s for the active-defense service to hold its presence mutex.
 void WaitForActiveDefenseService() {
-  for (int attempt = 0; attempt < 30; ++attempt) {
-    base::UniqueKernelHandle mutex(::OpenMutexW(MUTANT_QUERY_STATE, FALSE, kActiveDefenseMutex));
-    if (mutex) return;
-    DWORD error = ::GetLastError();
-    if (error == ERROR_ALREADY_EXISTS || error == ERROR_ACCESS_DENIED) return;
-    ::Sleep(1000);
-  }
-}
-
-// The old service and the running active defense are stopped on a thread of their own;
-// the sequence goes on after 50 s even when that thread still waits for them.
-DWORD WINAPI StopOldServicesThread(void*) {
-  StopOldServices();
-  return 0;
-}
-
-void StopOldServicesBounded() {
-  base::UniqueKernelHandle thread(
-      ::CreateThread(nullptr, 0, &StopOldServicesThread, nullptr, 0, nullptr));
-  if (thread) ::WaitForSingleObject(thread.get(), 50000);
+  for (int attempt = 0; attempt < 30 && !ActiveDefensePresent(); ++attempt) ::Sleep(1000);
 }
 
 }  // namespace
@@ -135,16 +119,15 @@ bool CInstallProc::RunSequence() {
     ::SHChangeNotify(SHCNE_ASSOCCHANGED, 0, nullptr, nullptr);
     WriteUpdateManifest(install_dir);
     Progress(90);
-    StopOldServicesBounded();
+    RestartActiveDefense(install_dir);
     Progress(95);
 
-    ::Sleep(1000);
+    // Once the active defense runs there is nothing left to wait for.
     int position = 95;
-    for (int attempt = 0; attempt < 5; ++attempt) {
-      DWORD id = 0;
-      if (system_info::WorkerProcessTable().Find(kActiveDefenseProcess, &id)) break;
-      Progress(++position);
+    for (int attempt = 0; attempt < 5 && !ActiveDefenseRuns(); ++attempt) {
       ::Sleep(1000);
+      if (ActiveDefenseRuns()) break;
+      Progress(++position);
     }
   }
 

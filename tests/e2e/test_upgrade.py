@@ -136,6 +136,10 @@ def test_stale_boot_operations_of_the_install_folder_are_cleared(prefix, small_s
     kept = (f"\\??\\{folder}\\MenuEx.dll", "")
     dropped = (f"\\??\\{folder}\\Tovr1.tmp", f"!\\??\\{folder}\\MenuEx.dll")
     set_pending_renames(prefix, [*dropped, *kept])
+    # Nothing of the product runs, so that this run schedules nothing of its own: the
+    # running active defense's image would be moved aside for deletion at the next boot.
+    prefix.wine("sc", "stop", "NvActiveDefense")
+    assert wait_until(lambda: service_state(prefix, "NvActiveDefense") == "STOPPED", timeout=30)
 
     assert prefix.install("/s", installer=small_setup) == 0
 

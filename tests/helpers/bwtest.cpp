@@ -36,6 +36,14 @@ int HoldMutex(const wchar_t* name, int seconds) {
   return 0;
 }
 
+// Prints whether a mutex of that name exists (one this account may not open counts).
+int MutexExists(const wchar_t* name) {
+  base::UniqueKernelHandle mutex(::OpenMutexW(SYNCHRONIZE, FALSE, name));
+  const bool exists = mutex || ::GetLastError() == ERROR_ACCESS_DENIED;
+  std::printf("mutex=%s\n", exists ? "exists" : "absent");
+  return 0;
+}
+
 int HoldDeniedMutex(const wchar_t* name, int seconds) {
   PSECURITY_DESCRIPTOR descriptor = nullptr;
   if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:(D;;GA;;;WD)", SDDL_REVISION_1,
@@ -242,6 +250,7 @@ int wmain(int argc, wchar_t** argv) {
   if (argc < 2) return 64;
   const std::wstring verb = argv[1];
   if (verb == L"hold-mutex" && argc == 4) return HoldMutex(argv[2], _wtoi(argv[3]));
+  if (verb == L"mutex-exists" && argc == 3) return MutexExists(argv[2]);
   if (verb == L"hold-denied-mutex" && argc == 4) return HoldDeniedMutex(argv[2], _wtoi(argv[3]));
   if (verb == L"hold-file" && argc == 4) return HoldFile(argv[2], _wtoi(argv[3]));
   if (verb == L"set-resource" && argc == 6) return UpdateResource(argv[2], argv[3], _wtoi(argv[4]), argv[5]);
