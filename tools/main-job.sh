@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # The main job: builds build/BrightwallSetup.exe with the sample product as its payload
 # and runs a silent installation in a fresh Wine prefix, then shows what it installed.
+# With --interactive it runs the interactive road instead, on an Xvfb screen: it waits for
+# the window, clicks Install and keeps screenshots in build/artefacts/main-job/.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=$repo/build
+interactive=false
+[ "${1:-}" = --interactive ] && interactive=true
 
 bash "$repo/tools/build.sh" "$build"
 echo "installer: $build/BrightwallSetup.exe ($(stat -c %s "$build/BrightwallSetup.exe") bytes)"
@@ -14,9 +18,70 @@ bash "$repo/tests/make_prefix.sh" "$build/wine/templates/win64" win64
 cp -a "$build/wine/templates/win64" "$prefix"
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
-echo "running: BrightwallSetup.exe /s in a fresh 64-bit Wine prefix"
-out=$(wine "$build/tests/bwtest.exe" run "$(winepath -w "$build/BrightwallSetup.exe")" /s | tr -d '\r')
-code=$(sed -n 's/^exit=//p' <<<"$out")
+# Polls `$@` every 0.2 s until it succeeds, at most $1 seconds.
+wait_for() {
+  local limit=$1; shift
+  local end=$((SECONDS + limit))
+  until "$@"; do
+    [ $SECONDS -lt $end ] || return 1
+    sleep 0.2
+  done
+}
+
+# The id of the visible window of size $1 x $2 on $DISPLAY, if there is one.
+window_of_size() {
+  local id
+  for id in $(xdotool search --onlyvisible --name '.*' 2>/dev/null); do
+    if xdotool getwindowgeometry --shell "$id" | grep -qx "WIDTH=$1" &&
+       xdotool getwindowgeometry --shell "$id" | grep -qx "HEIGHT=$2"; then
+      echo "$id"
+      return 0
+    fi
+  done
+  return 1
+}
+
+run_interactive() {
+  local shots=$build/artefacts/main-job xvfb_pid id X Y
+  mkdir -p "$shots"
+  # A real screen: the null display driver of the template goes.
+  wineserver -k || true
+  sed -i '/^"Graphics"="null"$/d' "$prefix/user.reg"
+  Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp -wr >"$shots/display" 2>/dev/null &
+  xvfb_pid=$!
+  wait_for 30 test -s "$shots/display"
+  export DISPLAY=:$(head -n1 "$shots/display")
+
+  echo "running: BrightwallSetup.exe (interactive) on the Xvfb screen $DISPLAY"
+  wine "$build/tests/bwtest.exe" run "$(winepath -w "$build/BrightwallSetup.exe")" \
+    >"$shots/run.txt" 2>/dev/null &
+  local run_pid=$!
+  wait_for 180 window_of_size 552 434 >/dev/null
+  id=$(window_of_size 552 434)
+  eval "$(xdotool getwindowgeometry --shell "$id")"
+  sleep 1  # let the first paint finish before the picture is taken
+  import -window root "$shots/1-first-screen.png"
+  # Onto the Install button (its hover look), then the click.
+  xdotool mousemove $((X + 276)) $((Y + 328))
+  sleep 0.5
+  xdotool click 1
+  wait_for 60 window_of_size 552 366 >/dev/null
+  import -window root "$shots/2-progress.png"
+  wait $run_pid || true
+  import -window root "$shots/3-closed.png"
+  wineserver -k || true
+  kill "$xvfb_pid" 2>/dev/null || true
+  echo "screenshots: $shots"
+  code=$(tr -d '\r' <"$shots/run.txt" | sed -n 's/^exit=//p')
+}
+
+if $interactive; then
+  run_interactive
+else
+  echo "running: BrightwallSetup.exe /s in a fresh 64-bit Wine prefix"
+  out=$(wine "$build/tests/bwtest.exe" run "$(winepath -w "$build/BrightwallSetup.exe")" /s | tr -d '\r')
+  code=$(sed -n 's/^exit=//p' <<<"$out")
+fi
 echo "exit code: ${code:-unknown}"
 
 install_dir="$prefix/drive_c/Program Files (x86)/Tovren/Brightwall"
