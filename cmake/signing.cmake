@@ -22,7 +22,9 @@ if(NOT bw_public_keys_result EQUAL 0)
 endif()
 
 # The command that signs the files named after it in place.
-set(BW_SIGN_COMMAND "${Python3_EXECUTABLE}" "${BW_PE_SIGN}" sign "${BW_MAKER_KEYS_DIR}")
+# The signer named in the signature is the maker's company, as the suite's files name it.
+set(BW_SIGN_COMMAND "${Python3_EXECUTABLE}" "${BW_PE_SIGN}" sign "${BW_MAKER_KEYS_DIR}"
+    --signer "Tovren Security Center")
 
 # Signs a target's file each time it is linked.
 function(bw_sign_target target)

@@ -3,35 +3,14 @@
 #include "base/maker_signature.h"
 
 #include <string>
-#include <vector>
 
 namespace product {
 namespace {
 
-// Every nibble the callers test reads as "valid signature of the maker" (3) for a file of
-// the maker; other files have no signature (0).
+// Every nibble the callers test reads as "valid signature of the maker" (3) for a file whose
+// signature the verifier accepts; other files have no signature (0).
 constexpr DWORD kTrustedStatus = 0x00033333;
 constexpr DWORD kSignerName = 3;
-
-// The signer is named by the file's own version information (its CompanyName).
-std::wstring CompanyNameOf(const std::wstring& path) {
-  DWORD ignored = 0;
-  DWORD size = ::GetFileVersionInfoSizeW(path.c_str(), &ignored);
-  if (!size) return {};
-  std::vector<unsigned char> block(size);
-  if (!::GetFileVersionInfoW(path.c_str(), 0, size, block.data())) return {};
-  WORD* translation = nullptr;
-  UINT length = 0;
-  if (!::VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation",
-                        reinterpret_cast<void**>(&translation), &length) ||
-      length < 4)
-    return {};
-  wchar_t query[64];
-  wsprintfW(query, L"\\StringFileInfo\\%04x%04x\\CompanyName", translation[0], translation[1]);
-  wchar_t* name = nullptr;
-  if (!::VerQueryValueW(block.data(), query, reinterpret_cast<void**>(&name), &length)) return {};
-  return name;
-}
 
 template <typename Interface>
 class RefCounted : public Interface {
@@ -91,8 +70,9 @@ class SignatureObject : public RefCounted<ITovrenSignature> {
     if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY))
       return HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
     path_ = path;
-    signed_ = CarriesMakerCertificate(path);
-    if (flags & 1) signer_ = CompanyNameOf(path_);
+    const MakerSignature signature = CheckMakerSignature(path);
+    signed_ = signature.trusted;
+    if (flags & 1) signer_ = signature.signer;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE IsSigned(DWORD* is_signed) override {

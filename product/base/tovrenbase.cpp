@@ -12,9 +12,10 @@ constexpr DWORD kTableSize = 256;
 constexpr DWORD kCheckFileTrust = 10;
 constexpr DWORD kGetWindowsVersion = 11;
 
-// A file of the maker is trusted (kind 1); anything else is not (-1).
+// A file that carries the maker's valid signature is trusted (kind 1); anything else is
+// not (-1).
 BOOL WINAPI CheckFileTrust(const wchar_t* path, int* kind) {
-  const bool trusted = product::CarriesMakerCertificate(path);
+  const bool trusted = product::CheckMakerSignature(path).trusted;
   if (kind) *kind = trusted ? 1 : -1;
   return trusted;
 }

@@ -5,8 +5,7 @@ set(bw_integrity_fixtures "${CMAKE_CURRENT_BINARY_DIR}/integrity_fixtures")
 set(bw_fixture_sources "${folder}/fixtures/fixture_library.cpp"
     "${folder}/fixtures/legacy_placeholder.rc"
     "${PROJECT_SOURCE_DIR}/product/base/signature_object.cpp"
-    "${PROJECT_SOURCE_DIR}/product/base/maker_signature.cpp"
-    "${PROJECT_SOURCE_DIR}/src/integrity/pe_image.cpp" "${PROJECT_SOURCE_DIR}/src/base/files.cpp")
+    "${PROJECT_SOURCE_DIR}/product/base/maker_signature.cpp")
 set(bw_fixture_files "")
 foreach(variant "full:1:1" "create_only:0:1" "init_fails:2:1" "neither:0:0")
   string(REPLACE ":" ";" parts "${variant}")
@@ -21,7 +20,7 @@ foreach(variant "full:1:1" "create_only:0:1" "init_fails:2:1" "neither:0:0")
   target_compile_options(${fixture} PRIVATE ${BW_WARNINGS})
   target_include_directories(${fixture} PRIVATE "${PROJECT_SOURCE_DIR}/product"
                              "${PROJECT_SOURCE_DIR}/src")
-  target_link_libraries(${fixture} PRIVATE version)
+  target_link_libraries(${fixture} PRIVATE bw_integrity)
   target_link_options(${fixture} PRIVATE -s -Wl,--kill-at)
   list(APPEND bw_fixture_files "$<TARGET_FILE:${fixture}>")
 endforeach()

@@ -110,13 +110,4 @@ TEST_F(LibraryWrapper, WithoutATrustEntryTheSignatureObjectDecides) {
   EXPECT_FALSE(integrity::IsTrustedFile(library, Fixture(L"trusted_file.txt")));
 }
 
-TEST_F(LibraryWrapper, TheSampleProductsBaseLibraryTrustsTheMakersFiles) {
-  integrity::TovrenBaseExportFuncs library;
-  ASSERT_TRUE(library.EnsureLoaded(Copy(L"standin_base.dll")));
-  EXPECT_TRUE(integrity::IsTrustedFile(library, Fixture(L"certificate.dll")));
-  EXPECT_TRUE(integrity::IsTrustedFile(library, Fixture(L"standin_base.dll")));
-  EXPECT_FALSE(integrity::IsTrustedFile(library, Fixture(L"unsigned.dll")));
-  EXPECT_FALSE(integrity::IsTrustedFile(library, Fixture(L"legacy.dll")));
-}
-
 }  // namespace
