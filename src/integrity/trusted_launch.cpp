@@ -14,7 +14,24 @@ base::UniqueFileHandle HoldForStart(const wchar_t* path) {
                                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
+RefusedFileCallback& RefusedFileHandler() {
+  static RefusedFileCallback handler;
+  return handler;
+}
+
+void HearRefused(const RefusedFileCallback& refused, const std::wstring& path) {
+  if (refused) {
+    refused(path);
+  } else if (RefusedFileHandler()) {
+    RefusedFileHandler()(path);
+  }
+}
+
 }  // namespace
+
+void SetRefusedFileHandler(RefusedFileCallback handler) {
+  RefusedFileHandler() = std::move(handler);
+}
 
 HINSTANCE ShellExecuteTrusted(HWND owner, const wchar_t* verb, const wchar_t* file,
                               const wchar_t* parameters, const wchar_t* directory, int show_command,
@@ -30,7 +47,7 @@ HINSTANCE ShellExecuteTrusted(const TovrenBaseExportFuncs& base_library, HWND ow
   if (!file) return nullptr;
   base::UniqueFileHandle held = HoldForStart(file);
   if (!held || !IsTrustedFile(base_library, file)) {
-    if (refused) refused(file);
+    HearRefused(refused, file);
     return nullptr;
   }
   return ::ShellExecuteW(owner, verb, file, parameters, directory, show_command);
@@ -79,7 +96,7 @@ bool LaunchTrustedAtMediumIntegrity(const TovrenBaseExportFuncs& base_library,
                                     const RefusedFileCallback& refused) {
   base::UniqueFileHandle held = HoldForStart(application.c_str());
   if (!held || !IsTrustedFile(base_library, application)) {
-    if (refused) refused(application);
+    HearRefused(refused, application);
     return false;
   }
   // The quoted path makes the system start the very file that was checked.

@@ -15,8 +15,13 @@ namespace integrity {
 // Hears the path of a file that the trust check refused (usually the damaged-file warning).
 using RefusedFileCallback = std::function<void(const std::wstring& path)>;
 
+// The handler that hears a refused file when a launch is given none of its own. Start-up
+// sets it once, before anything is launched (the installer's damaged-file warning).
+void SetRefusedFileHandler(RefusedFileCallback handler);
+
 // ShellExecuteW with the same six arguments when the trust check accepts `file`. Otherwise
-// nothing starts, `refused` (when given) hears the path, and the answer is null.
+// nothing starts, `refused` (or else the handler above) hears the path, and the answer is
+// null.
 HINSTANCE ShellExecuteTrusted(HWND owner, const wchar_t* verb, const wchar_t* file,
                               const wchar_t* parameters, const wchar_t* directory, int show_command,
                               const RefusedFileCallback& refused = nullptr);
@@ -32,7 +37,8 @@ BOOL CreateProcessTrusted(const wchar_t* application, wchar_t* command_line,
 
 // A program of the product started for the user by the (elevated) installer: the trust
 // check accepts `application`, then it runs at medium integrity with the command line
-// `"application" parameters`. False when refused (`refused` hears the path) or not started.
+// `"application" parameters`. False when refused (`refused`, or else the handler above,
+// hears the path) or not started.
 bool LaunchTrustedAtMediumIntegrity(const std::wstring& application,
                                     const std::wstring& parameters,
                                     const RefusedFileCallback& refused = nullptr);

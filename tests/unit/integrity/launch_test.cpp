@@ -136,10 +136,19 @@ TEST_F(TrustedLaunch, TheShellStartReportsRefusedFilesAndStartsAcceptedOnes) {
                                            arguments.c_str(), nullptr, SW_HIDE, hear),
             nullptr);
   EXPECT_EQ(heard, std::vector<std::wstring>{untrusted});
-  // Without a callback a refusal is silent.
+  // Without a callback a refusal is silent, unless start-up set the process-wide handler.
   EXPECT_EQ(integrity::ShellExecuteTrusted(base_library, nullptr, L"open", untrusted.c_str(),
                                            arguments.c_str(), nullptr, SW_HIDE),
             nullptr);
+  std::vector<std::wstring> handled;
+  integrity::SetRefusedFileHandler([&](const std::wstring& path) { handled.push_back(path); });
+  EXPECT_EQ(integrity::ShellExecuteTrusted(base_library, nullptr, L"open", untrusted.c_str(),
+                                           arguments.c_str(), nullptr, SW_HIDE),
+            nullptr);
+  EXPECT_FALSE(integrity::LaunchTrustedAtMediumIntegrity(base_library, untrusted, arguments));
+  integrity::SetRefusedFileHandler(nullptr);
+  EXPECT_EQ(handled, (std::vector<std::wstring>{untrusted, untrusted}));
+  EXPECT_EQ(heard.size(), 1u);
 
   EntryWait started(folder.path(), marker);
   HINSTANCE result = integrity::ShellExecuteTrusted(base_library, nullptr, L"open", trusted.c_str(),
