@@ -14,12 +14,13 @@
 #include "engine/install_proc.h"
 #include "engine/installed_version.h"
 #include "engine/pending_removal.h"
+#include "engine/finish_install.h"
 #include "engine/run_flags.h"
 #include "engine/supported_windows.h"
 #include "engine/write_test.h"
+#include "integrity/default_browser.h"
 #include "ui/screens/language_menu.h"
 #include "ui/screens/show_message.h"
-#include "ui/screens/uninstall_restart.h"
 #include "ui/screens/user_experience.h"
 #include "ui/toolkit/skin.h"
 #include "ui/toolkit/window_centring.h"
@@ -471,7 +472,7 @@ void CMainDlg::OnInstallEnded() {
     CloseInstaller(base::kExitSuccess, status);
     return;
   }
-  if (PendingUninstallNeedsRestart()) engine::Flags().restart_needed = true;
+  if (engine::PendingUninstallNeedsRestart()) engine::Flags().restart_needed = true;
   // The finishing step: the restart prompt, or the launch of the installed product.
   if (hooks_.finish_install) hooks_.finish_install(hwnd());
   installing_ = false;
@@ -521,7 +522,8 @@ void CMainDlg::OpenLink(const std::wstring& key) {
     hooks_.open_link(url);
     return;
   }
-  ::ShellExecuteW(nullptr, L"open", url.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  // The elevated installer's browser must not keep its rights: the default-browser launch.
+  integrity::OpenInDefaultBrowser(url);
 }
 
 // --- language and layout ----------------------------------------------------------------------
