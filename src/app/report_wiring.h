@@ -1,5 +1,6 @@
 // Hands the reporting layer to the install worker, which cannot see it: the snapshot's
-// refresh after registration and the install report of the success callback.
+// refresh after registration and the install report of the success callback; and hands
+// the trusted launches the damaged-file warning for a file they refuse.
 #pragma once
 
 namespace app {
