@@ -30,11 +30,13 @@
 #include "engine/self_protection_release.h"
 #include "engine/window_lookup.h"
 #include "integrity/public_dll_helper.h"
+#include "report/install_report.h"
 #include "system/platform.h"
 #include "trayipc/tray_client.h"
 #include "trayipc/tray_session.h"
 #include "ui/screens/main_dlg.h"
 #include "ui/screens/message_captions.h"
+#include "ui/screens/restart_prompt.h"
 #include "ui/screens/silent_notice.h"
 #include "ui/toolkit/gdiplus_loader.h"
 #include "ui/toolkit/skin.h"
@@ -178,6 +180,17 @@ ui::MainDlgHooks InteractiveHooks() {
   hooks.release_self_protection = [](const std::wstring& install_dir) {
     return SelfProtectionAllowsUpgrade(install_dir);
   };
+  hooks.restart_windows = [] { engine::RestartWindows(); };
+  // The window's own finish: its restart prompt, else the product's main program.
+  hooks.finish_install = [](HWND main_window) {
+    engine::FinishRoad road;
+    road.window = main_window;
+    road.restart_now = [main_window] {
+      return ui::AskForRestart(main_window, data::LangConfig()) == ui::RestartAnswer::kNow;
+    };
+    engine::FinishInstall(engine::GetInstallProc()->install_dir, road);
+  };
+  hooks.send_failure_report = &report::SendInstallReport;
   return hooks;
 }
 
