@@ -11,6 +11,7 @@
 #include "app/command_line.h"
 #include "app/compat_cleanup.h"
 #include "app/elevation.h"
+#include "app/help_switch.h"
 #include "app/option_effects.h"
 #include "app/quiet_wait.h"
 #include "app/silent_notice_setup.h"
@@ -235,6 +236,11 @@ void TearDown(Session* session) {
 }  // namespace
 
 int RunInstaller(HINSTANCE instance, const wchar_t* command_line, int show_command) {
+  // Before anything of the start-up: asking for help changes nothing on the machine.
+  if (IsHelpRequest(command_line)) {
+    ShowHelp(HelpText());
+    return base::kExitSuccess;
+  }
   Session session;
   session.instance = instance;
   session.show_command = show_command;

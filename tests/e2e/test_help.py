@@ -1,0 +1,94 @@
+"""The help switch: "/?" or "/help" prints the switches and exit codes and ends with 0
+before the start-up touches anything; without an output to write to it shows a box."""
+from __future__ import annotations
+
+import os
+import re
+import subprocess
+
+import pytest
+
+from harness import BUILD, BWTEST, INSTALLER, REPO, Prefix, host_to_windows, wait_until
+from payload_tools import work_folders
+from test_toolkit_gallery import Screen
+
+SHOTS = BUILD / "artefacts" / "help"
+INSTANCE_MUTEX = "Local\\VantorSafeI18NInstaller"
+
+
+def named_codes() -> set[int]:
+    """Every status and exit code the program names."""
+    header = (REPO / "src" / "base" / "status_codes.h").read_text()
+    return {int(n) for n in re.findall(r"^\s*k\w+ = (\d+),", header, re.M)}
+
+
+def temp_entries(prefix) -> set[str]:
+    """What the users' temporary folders hold."""
+    users = prefix.host_path("C:\\users")
+    return {str(p.relative_to(users)) for p in users.glob("*/AppData/Local/Temp/*")} | \
+        {str(p.relative_to(users)) for p in users.glob("*/Temp/*")}
+
+
+@pytest.mark.parametrize("args", [["/?"], ["/help"], ["/HELP"], ["/s", "/?"], ["/?", "/log"]],
+                         ids=["question-mark", "help", "upper-case", "with-s", "with-log"])
+def test_help_is_printed_and_nothing_else_happens(prefix, args):
+    before = temp_entries(prefix)
+    # An installer holding the instance mutex would make any other start end with 105.
+    with prefix.hold_mutex(INSTANCE_MUTEX):
+        result = prefix.wine(str(BWTEST), "run", host_to_windows(INSTALLER), *args)
+    assert re.search(r"^exit=0$", result.stdout, re.M), result.stdout
+    text = result.stdout
+    for switch in ("/s[:<folder>]", "/show", "/c:", "/pmode:", "/ent", "/autodeploy", "/post",
+                   "/log[:<file>]", "/?"):
+        assert f"  {switch}" in text, switch
+    listed = set()
+    for first, last in re.findall(r"^  (\d+)(?:-(\d+))? +\S", text, re.M):
+        listed |= set(range(int(first), int(last or first) + 1))
+    assert named_codes() <= listed, text
+    assert temp_entries(prefix) == before
+    assert work_folders(prefix) == []
+    assert not prefix.reg_key_exists("HKLM\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion"
+                                     "\\Uninstall\\TovrenBrightwall", view=64)
+
+
+@pytest.fixture
+def screen_prefix(tmp_path):
+    worker = os.environ.get("PYTEST_XDIST_WORKER", "main")
+    prefix = Prefix(BUILD / "wine" / "e2e" / f"{worker}-{tmp_path.name}-help")
+    prefix.stop()
+    user_reg = prefix.root / "user.reg"
+    user_reg.write_text(re.sub(r'^"Graphics"="null"\n', "", user_reg.read_text(), flags=re.M))
+    screen = Screen()
+    yield prefix, screen
+    prefix.close()
+    screen.close()
+
+
+def window_names(screen) -> list[str]:
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "."],
+                           env=screen.env(), stdout=subprocess.PIPE, text=True).stdout.split()
+    names = []
+    for window in found:
+        names.append(subprocess.run(["xdotool", "getwindowname", window], env=screen.env(),
+                                    stdout=subprocess.PIPE, text=True).stdout.strip())
+    return names
+
+
+def test_without_an_output_the_help_shows_in_a_box(screen_prefix):
+    prefix, screen = screen_prefix
+    before = temp_entries(prefix)
+    # Started by the shell, as from the desktop: the program gets no standard handles.
+    proc = subprocess.Popen(["wine", "start", "/wait", host_to_windows(INSTALLER), "/?"],
+                            env=prefix.env({"DISPLAY": screen.display}), stdout=subprocess.PIPE,
+                            stderr=subprocess.DEVNULL)
+    prefix._children.append(proc)
+    assert wait_until(lambda: "Tovren Brightwall Setup" in window_names(screen), timeout=60), \
+        f"no help box: {window_names(screen)}"
+    SHOTS.mkdir(parents=True, exist_ok=True)
+    subprocess.run(["import", "-window", "root", str(SHOTS / "help-box.png")], env=screen.env(),
+                   check=True)
+    assert proc.poll() is None, "the box did not wait for its answer"
+    screen.xdotool("key", "Return")
+    assert proc.wait(timeout=60) == 0
+    assert b"Switches" not in proc.stdout.read()
+    assert temp_entries(prefix) == before
