@@ -20,6 +20,9 @@ class CommandLineOptions {
 
   bool empty() const { return options_.empty(); }
 
+  // Every option as stored: lower-case name to value.
+  const std::map<std::wstring, std::wstring>& all() const { return options_; }
+
  private:
   std::map<std::wstring, std::wstring> options_;
 };

@@ -94,6 +94,14 @@ bool IsHelpRequest(const wchar_t* command_line) {
   return options.GetOption(L"?") || options.GetOption(L"help");
 }
 
+std::wstring ExitCodeMeaning(int exit_code) {
+  for (const ExitLine& line : kExitCodes) {
+    if (exit_code == line.code || (exit_code > line.code && exit_code <= line.last_code))
+      return line.meaning;
+  }
+  return L"unknown exit code";
+}
+
 std::wstring HelpText() {
   std::wstring text = L"Switches:\r\n";
   for (const HelpLine& line : kSwitches)

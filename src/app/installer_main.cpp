@@ -14,10 +14,12 @@
 #include "app/help_switch.h"
 #include "app/option_effects.h"
 #include "app/quiet_wait.h"
+#include "app/run_log_setup.h"
 #include "app/silent_notice_setup.h"
 #include "app/staging_folder.h"
 #include "base/com_ptr.h"
 #include "base/files.h"
+#include "base/run_log.h"
 #include "base/scoped_handle.h"
 #include "base/status_codes.h"
 #include "data/lang_config.h"
@@ -159,6 +161,7 @@ int RunSilentRoad() {
     return base::kStatusSelfProtectionRefused;
 
   engine::CInstallProc worker;
+  base::Log(L"install folder " + config.install_dir + L", work folder " + worker.work_dir);
   int status = worker.status;
   if (status == 0) status = engine::CheckInstallPreconditions(worker.status);
   ui::CSilentMsgHanlder notice(SilentNoticeSetupForRun());
@@ -171,6 +174,7 @@ int RunSilentRoad() {
   }
   if (HWND window = worker.window()) ::PostMessageW(window, WM_QUIT, 0, 0);
   worker.RemoveWorkFolder();
+  base::Log(L"silent install status " + std::to_wstring(status));
   return status;
 }
 
@@ -241,6 +245,7 @@ int RunInstaller(HINSTANCE instance, const wchar_t* command_line, int show_comma
     ShowHelp(HelpText());
     return base::kExitSuccess;
   }
+  StartRunLog(command_line);
   Session session;
   session.instance = instance;
   session.show_command = show_command;
@@ -252,6 +257,7 @@ int RunInstaller(HINSTANCE instance, const wchar_t* command_line, int show_comma
   DWORD temp_length = ::GetTempPathW(MAX_PATH, temp_folder);
   if (temp_length > 0 && temp_length < MAX_PATH) {
     if (!PrepareStagingFolder(temp_folder, &session)) return base::kExitNoStagingFolder;
+    base::Log(L"staging folder " + session.staging_folder);
     // Without it nothing counts as trusted; the installer goes on.
     integrity::BaseLibrary().EnsureLoaded(
         base::JoinPath(session.staging_folder, kBaseLibraryFileName));

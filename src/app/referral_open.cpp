@@ -7,6 +7,7 @@
 
 #include "app/referral_link.h"
 #include "base/files.h"
+#include "base/run_log.h"
 #include "data/lang_config.h"
 #include "integrity/public_dll_helper.h"
 #include "report/product_info.h"
@@ -32,9 +33,19 @@ void OpenReferralLink() {
   const data::CLangConfig& lang = data::LangConfig();
   const std::wstring link = BuildReferralLink(system_info::MachineId(), lang.channel,
                                               lang.Text(L"ref_link"), lang.Text(L"key"));
-  if (link.empty()) return;
-  if (OpenThroughUtilityLibrary(link)) return;
-  ::ShellExecuteW(nullptr, kOpenVerb, link.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  if (link.empty()) {
+    base::Log(L"referral link: none");
+    return;
+  }
+  // The query is the encrypted machine identifier: the log names only the page.
+  const std::wstring shown = link.substr(0, link.find(L'?')) + L"?<encrypted>";
+  if (OpenThroughUtilityLibrary(link)) {
+    base::Log(L"referral link opened through the utility library: " + shown);
+    return;
+  }
+  const bool opened = reinterpret_cast<INT_PTR>(::ShellExecuteW(
+                          nullptr, kOpenVerb, link.c_str(), nullptr, nullptr, SW_SHOWNORMAL)) > 32;
+  base::Log(L"referral link opened through the shell: " + shown + (opened ? L"" : L" (failed)"));
 }
 
 }  // namespace app

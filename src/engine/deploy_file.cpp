@@ -4,6 +4,7 @@
 #include <shlobj.h>
 
 #include "base/files.h"
+#include "base/run_log.h"
 #include "base/strings.h"
 #include "engine/files_equal.h"
 #include "engine/run_flags.h"
@@ -59,6 +60,7 @@ bool DeployFile(const std::wstring& source, const std::wstring& target) {
     } else {
       ::MoveFileExW(aside.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
       moved_aside = aside;
+      base::Log(L"file in use moved aside: " + target + L" -> " + aside);
     }
   }
   if (can_copy && ::CopyFileW(source.c_str(), target.c_str(), FALSE)) return true;
@@ -68,7 +70,14 @@ bool DeployFile(const std::wstring& source, const std::wstring& target) {
   if (!moved_aside.empty() && !base::PathExists(target))
     ::MoveFileW(moved_aside.c_str(), target.c_str());
 
-  if (!FilesEqual(target, source) && !ScheduleReplacement(source, target, folder)) return false;
+  if (FilesEqual(target, source)) {
+    base::Log(L"file in use already current: " + target);
+  } else if (ScheduleReplacement(source, target, folder)) {
+    base::Log(L"file scheduled for the next boot: " + target);
+  } else {
+    base::Log(L"file neither placed nor scheduled: " + target);
+    return false;
+  }
   if (boot_only) return true;
 
   engine::RunFlags& flags = engine::Flags();

@@ -1,5 +1,8 @@
 #include "engine/install_preconditions.h"
 
+#include <string>
+
+#include "base/run_log.h"
 #include "base/status_codes.h"
 #include "data/lang_config.h"
 #include "engine/drive_checks.h"
@@ -9,16 +12,40 @@
 
 namespace engine {
 
+namespace {
+
+// Logs one start check; true when it refused.
+bool Refuses(const wchar_t* check, bool refused, int code) {
+  base::Log(std::wstring(L"start check ") + check +
+            (refused ? L": refused, status " + std::to_wstring(code) : L": passed"));
+  return refused;
+}
+
+}  // namespace
+
 int CheckInstallPreconditions(const PreconditionFacts& facts, const DriveProbe& probe) {
-  if (facts.conflict.kind != 0) return facts.conflict.code;
-  if (facts.installed_version == -1) return base::kStatusNewerVersionInstalled;
-  if (!facts.supported_windows) return base::kStatusWindowsNotSupported;
-  if (facts.worker_status == base::kStatusFolderNotWritable) return base::kStatusFolderNotWritable;
-  if (facts.install_dir.empty()) return base::kStatusInstallFolderEmpty;
-  if (!WriteTest(facts.install_dir)) return base::kStatusInstallFolderNotCreatable;
-  if (ClassifyDrive(facts.install_dir[0], probe) != kDriveLocalFixed)
+  if (Refuses(L"conflicting product", facts.conflict.kind != 0, facts.conflict.code))
+    return facts.conflict.code;
+  if (Refuses(L"installed version", facts.installed_version == -1,
+              base::kStatusNewerVersionInstalled))
+    return base::kStatusNewerVersionInstalled;
+  if (Refuses(L"Windows version", !facts.supported_windows, base::kStatusWindowsNotSupported))
+    return base::kStatusWindowsNotSupported;
+  if (Refuses(L"work folder", facts.worker_status == base::kStatusFolderNotWritable,
+              base::kStatusFolderNotWritable))
+    return base::kStatusFolderNotWritable;
+  if (Refuses(L"install folder given", facts.install_dir.empty(),
+              base::kStatusInstallFolderEmpty))
+    return base::kStatusInstallFolderEmpty;
+  if (Refuses(L"install folder writable", !WriteTest(facts.install_dir),
+              base::kStatusInstallFolderNotCreatable))
+    return base::kStatusInstallFolderNotCreatable;
+  if (Refuses(L"fixed local disk", ClassifyDrive(facts.install_dir[0], probe) != kDriveLocalFixed,
+              base::kStatusNotFixedLocalDisk))
     return base::kStatusNotFixedLocalDisk;
-  if (!HasRoomForProduct(facts.install_dir[0], probe)) return base::kStatusNotEnoughSpace;
+  if (Refuses(L"free space", !HasRoomForProduct(facts.install_dir[0], probe),
+              base::kStatusNotEnoughSpace))
+    return base::kStatusNotEnoughSpace;
   return base::kStatusOk;
 }
 

@@ -19,6 +19,7 @@
 #include "engine/product_settings.h"
 #include "engine/run_flags.h"
 #include "engine/shortcuts.h"
+#include "engine/step_log.h"
 #include "engine/update_manifest.h"
 #include "engine/upgrade_files.h"
 #include "integrity/trusted_loader.h"
@@ -71,8 +72,11 @@ bool CInstallProc::RunSequence() {
     return false;
   }
 
+  StepLog step(&status);
+  step.Next(L"product configuration");
   WriteProductConfig();
 
+  step.Next(L"install script");
   script::CShell shell(install_dir);
   shell.close_running_product = [] { CloseRunningProduct(); };
   shell.stop_tray_service = [] { trayipc::StopTrayService(); };
@@ -85,6 +89,7 @@ bool CInstallProc::RunSequence() {
 
   if (config.installed) ClearPendingRenames(install_dir);
 
+  step.Next(L"deploy files");
   const std::wstring unpacked = work_dir + L"temp_files";
   const size_t count = files.size();
   for (size_t i = 0; i < count; ++i) {
@@ -101,6 +106,7 @@ bool CInstallProc::RunSequence() {
   Progress(70);
 
   if (status == base::kStatusOk) {
+    step.Next(L"register product");
     RegisterProductSettings();
     CopyMonitorConfig(install_dir, config.current);
     Progress(72);
@@ -108,17 +114,21 @@ bool CInstallProc::RunSequence() {
     // The final report carries the values of the product just registered.
     if (ReportHooks().refresh_product_info) ReportHooks().refresh_product_info();
     config.RewriteThemeFonts();
+    step.Next(L"components");
     RunComponentSetup(install_dir, CurrentComponentPlatform(), TrustedComponentModules(),
                       [this](int position) { Progress(position); });
 
+    step.Next(L"shortcuts, uninstall entry and context menu");
     RegisterShortcutsAndUninstall(
         system_info::FormatFileVersion(base::JoinPath(install_dir, L"NvVer.dll")));
     Progress(86);
     RegisterContextMenu();
     Progress(88);
     ::SHChangeNotify(SHCNE_ASSOCCHANGED, 0, nullptr, nullptr);
+    step.Next(L"update manifest");
     WriteUpdateManifest(install_dir);
     Progress(90);
+    step.Next(L"active defense");
     RestartActiveDefense(install_dir);
     Progress(95);
 
@@ -131,8 +141,13 @@ bool CInstallProc::RunSequence() {
     }
   }
 
+  step.Next(L"firewall");
   shell.RunFirewall(L"FILE", BW_RES_INSTALL_SCRIPT);
-  if (status == base::kStatusOk) OnInstallSucceeded();
+  if (status == base::kStatusOk) {
+    step.Next(L"success callback");
+    OnInstallSucceeded();
+  }
+  step.End();
   if (notify_window_) Progress(100);
   return status == base::kStatusOk;
 }

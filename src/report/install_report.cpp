@@ -7,6 +7,7 @@
 
 #include "base/files.h"
 #include "base/registry.h"
+#include "base/run_log.h"
 #include "base/strings.h"
 #include "data/lang_config.h"
 #include "report/url_fetch.h"
@@ -89,13 +90,15 @@ void SendInstallReport(int status) {
   const std::wstring url = InstallReportUrl(status, Product(), context);
   // An empty address fails at once; nothing leaves the machine.
   if (url.empty()) return;
-  FetchPlainWithin(url, kInstallReportLimitMs);
+  const bool answered = FetchPlainWithin(url, kInstallReportLimitMs);
+  base::Log(L"install report " + url + (answered ? L": sent" : L": not answered in time"));
 }
 
 void SendDamagedFileReport(const std::wstring& file_path, bool opened_download_page) {
   if (!UserExperienceJoined()) return;
   const std::wstring url = DamagedFileReportUrl(file_path, opened_download_page, Product());
   if (url.empty()) return;
+  base::Log(L"damaged-file report " + url);
   FetchBounded(url.c_str(), kDamagedFileReportLimitMs);
 }
 

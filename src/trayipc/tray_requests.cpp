@@ -9,6 +9,7 @@
 #include <exception>
 
 #include "NvTrayService.h"
+#include "base/run_log.h"
 #include "trayipc/tray_client.h"
 
 namespace trayipc {
@@ -33,7 +34,10 @@ std::string WindowClassOnWire(const std::wstring& class_name) {
 int AskTrayToCloseWindows() {
   TrayClient::Connect();
   nvtray::NvTrayServiceClient* service = TrayClient::Service();
-  if (!service) return kNotOpen;
+  if (!service) {
+    base::Log(L"tray call SendMsg2Users (close windows): no tray to call");
+    return kNotOpen;
+  }
   try {
     nvtray::NvWndCopyData exit_command;
     exit_command.dwMsgID = static_cast<int32_t>(kMonitorExitTag);
@@ -41,20 +45,27 @@ int AskTrayToCloseWindows() {
     service->SendMsg2Users(kAllSessions, WindowClassOnWire(kMonitorWindowClass), std::string(),
                            WM_COPYDATA, 0, 0, exit_command);
   } catch (const std::exception&) {
+    base::Log(L"tray call SendMsg2Users (close windows): failed");
     return kThriftFailure;
   }
+  base::Log(L"tray call SendMsg2Users (close windows): sent");
   return kSent;
 }
 
 int StopTrayService() {
   TrayClient::Connect();
   nvtray::NvTrayServiceClient* service = TrayClient::Service();
-  if (!service) return kNotOpen;
+  if (!service) {
+    base::Log(L"tray call stopService: no tray to call");
+    return kNotOpen;
+  }
   try {
     service->stopService();
   } catch (const std::exception&) {
+    base::Log(L"tray call stopService: failed");
     return kThriftFailure;
   }
+  base::Log(L"tray call stopService: sent");
   return kSent;
 }
 
