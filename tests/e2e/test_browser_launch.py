@@ -4,9 +4,13 @@ as the prefix's default browser the way Windows records the user's choice; each 
 integrity level and command line it was started with. Wine starts every child at the
 parent's level whatever label its token carries, so the level is recorded for reading, not
 asserted: which browser received the page, and how, is.
+
+Also the damaged-file warning on a real screen (Xvfb): an installer whose main program was
+changed after signing, run with /s /show, shows the system's box instead of starting it.
 """
 from __future__ import annotations
 
+import os
 import re
 import shutil
 import subprocess
@@ -18,6 +22,7 @@ import pytest
 from harness import BUILD, REPO, host_to_windows, wait_until
 
 PROBE = BUILD / "tests" / "browser_probe.exe"
+ARTEFACTS = BUILD / "artefacts" / "integrity"
 STANDIN = BUILD / "tests" / "standin_browser.exe"
 BASE_LIBRARY = BUILD / "product" / "bin" / "Tovrenbase.dll"
 PE_SIGN = REPO / "tools" / "pe_sign.py"
@@ -118,3 +123,73 @@ def prefix_path(prefix, host: Path) -> str:
     """The Windows path of a file placed under the prefix's C: drive."""
     relative = host.relative_to(prefix.host_path("C:\\"))
     return "C:\\" + str(relative).replace("/", "\\")
+
+
+# --- the damaged-file warning --------------------------------------------------------------
+
+@pytest.fixture(scope="module")
+def damaged_main_setup(tmp_path_factory, resource_tools):
+    """The small installer whose main program was changed after signing."""
+    from payload_tools import SMALL_PAYLOAD, copy_payload, small_installer
+    directory = tmp_path_factory.mktemp("damaged_main")
+    root = copy_payload(SMALL_PAYLOAD, directory / "root")
+    main = root / "NvSafeMain.exe"
+    data = bytearray(main.read_bytes())
+    data[0x400 + 16] ^= 0xFF  # a byte of the first section's code
+    main.write_bytes(bytes(data))
+    return small_installer(resource_tools, directory, "DamagedMainSetup.exe", source_root=root)
+
+
+@pytest.fixture
+def screen_prefix(tmp_path):
+    from harness import Prefix
+    from test_toolkit_gallery import Screen
+    worker = os.environ.get("PYTEST_XDIST_WORKER", "main")
+    prefix = Prefix(BUILD / "wine" / "e2e" / f"{worker}-{tmp_path.name}-damaged")
+    # A real screen: the null display driver goes, with the server that loaded it.
+    prefix.stop()
+    user_reg = prefix.root / "user.reg"
+    user_reg.write_text(re.sub(r'^"Graphics"="null"\n', "", user_reg.read_text(), flags=re.M))
+    screen = Screen()
+    yield prefix, screen
+    prefix.close()
+    screen.close()
+
+
+def test_a_main_program_that_fails_the_trust_check_is_not_started_and_the_user_is_warned(
+        screen_prefix, damaged_main_setup, tmp_path):
+    from harness import BWTEST
+    prefix, screen = screen_prefix
+    exit_file = tmp_path / "installer-exit.txt"
+    with open(exit_file, "wb") as out:
+        subprocess.Popen(["wine", str(BWTEST), "run", host_to_windows(damaged_main_setup), "/s",
+                          "/show"], env=prefix.env({"DISPLAY": screen.display}), stdout=out,
+                         stderr=subprocess.DEVNULL)
+
+    def warning_windows() -> list[str]:
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name",
+                                "^Tovren Brightwall$"],
+                               env=screen.env(), stdout=subprocess.PIPE, text=True)
+        return found.stdout.split()
+
+    assert wait_until(warning_windows, timeout=300), "no damaged-file warning appeared"
+    box = warning_windows()[0]
+    # The box is drawn once the middle of the screen is no longer all white.
+    screen.xdotool("windowfocus", "--sync", box)
+
+    def box_drawn() -> bool:
+        shot = screen.shot("damaged_file_warning")
+        return any(shot.pixel(x, y) != (255, 255, 255)
+                   for x in range(300, 724, 4) for y in (360, 384, 408))
+
+    assert wait_until(box_drawn, timeout=60), "the warning was never drawn"
+    ARTEFACTS.mkdir(parents=True, exist_ok=True)
+    shutil.copyfile(BUILD / "artefacts" / "toolkit" / "damaged_file_warning.png",
+                    ARTEFACTS / "damaged_file_warning.png")
+    assert "exit=" not in exit_file.read_text(errors="replace"), "the run did not wait"
+    # "No", by the box's keyboard mnemonic.
+    screen.xdotool("key", "n")
+    assert wait_until(lambda: "exit=" in exit_file.read_text(errors="replace"), timeout=120), \
+        "the installer did not end after the answer"
+    assert re.search(r"exit=0\b", exit_file.read_text(errors="replace"))
+    assert "nvsafemain.exe" not in prefix.processes()
