@@ -7,8 +7,8 @@
 namespace product {
 
 struct MakerSignature {
-  bool trusted = false;    // valid, or valid but past its end, and not the legacy carrier
-  std::wstring signer;     // the certificate's signer attribute, when it has one
+  bool trusted = false;  // valid, or valid but past its end, and not the legacy carrier
+  std::wstring signer;   // the certificate's signer attribute, when it has one
 };
 
 // Nothing trusted for a missing file, one that is no PE file, or a signature that is absent,

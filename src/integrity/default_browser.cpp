@@ -1,12 +1,12 @@
 #include "integrity/default_browser.h"
 
-#include <shellapi.h>
-#include <shlwapi.h>
-#include <tlhelp32.h>
-
 #include <algorithm>
 #include <cwctype>
 #include <set>
+
+#include <shellapi.h>
+#include <shlwapi.h>
+#include <tlhelp32.h>
 
 #include "base/scoped_handle.h"
 #include "base/strings.h"
@@ -54,8 +54,8 @@ std::wstring ReadString(HKEY root, const std::wstring& key, const wchar_t* name,
   std::wstring value(max_bytes / sizeof(wchar_t) + 1, L'\0');
   DWORD type = 0;
   DWORD size = max_bytes;
-  if (::RegQueryValueExW(opened, name, nullptr, &type, reinterpret_cast<BYTE*>(&value[0]),
-                         &size) != ERROR_SUCCESS)
+  if (::RegQueryValueExW(opened, name, nullptr, &type, reinterpret_cast<BYTE*>(&value[0]), &size) !=
+      ERROR_SUCCESS)
     return {};
   if (type != REG_SZ && !(expandable_too && type == REG_EXPAND_SZ)) return {};
   value.resize(size / sizeof(wchar_t));
@@ -147,7 +147,8 @@ bool LaunchBrowser(const wchar_t* executable, const wchar_t* command_line) {
 
 bool LaunchBrowser(const wchar_t* executable, const wchar_t* command_line,
                    const BrowserStarters& starters) {
-  if (!executable || !command_line || ::lstrlenW(command_line) >= int(kMaxCommandLine)) return false;
+  if (!executable || !command_line || ::lstrlenW(command_line) >= int(kMaxCommandLine))
+    return false;
   wchar_t writable[kMaxCommandLine + 1] = {};
   ::lstrcpynW(writable, command_line, kMaxCommandLine + 1);
   const std::wstring path = WithoutQuotes(executable);
@@ -196,9 +197,9 @@ bool OpenInDefaultBrowser(const std::wstring& url) {
                  launch))
     return true;
   for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
-    const std::wstring explorer = WithoutQuotes(ReadString(
-        root, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\IEXPLORE.EXE", nullptr,
-        kMaxAppPathChars * sizeof(wchar_t), true));
+    const std::wstring explorer = WithoutQuotes(
+        ReadString(root, L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\App Paths\\IEXPLORE.EXE",
+                   nullptr, kMaxAppPathChars * sizeof(wchar_t), true));
     if (explorer.empty() || ::GetFileAttributesW(explorer.c_str()) == INVALID_FILE_ATTRIBUTES)
       continue;
     return TryCommand(explorer, launch);

@@ -13,7 +13,7 @@ namespace integrity {
 enum class BrowserLaunchKind { kMediumIntegrity, kRunningTest };
 
 struct BrowserRow {
-  const wchar_t* name;          // looked for in the executable path
+  const wchar_t* name;  // looked for in the executable path
   BrowserLaunchKind launch;
   int publisher;                // 0: no signer check
   const wchar_t* process_name;  // for the running test; null: none

@@ -92,7 +92,8 @@ bool VerifyPublisher(const std::wstring& path, int kind) {
   return VerifyPublisher(BaseLibrary(), path, kind);
 }
 
-bool VerifyPublisher(const TovrenBaseExportFuncs& base_library, const std::wstring& path, int kind) {
+bool VerifyPublisher(const TovrenBaseExportFuncs& base_library, const std::wstring& path,
+                     int kind) {
   for (const PublisherNames& publisher : kPublishers) {
     if (publisher.kind != kind) continue;
     for (const wchar_t* name : publisher.names) {

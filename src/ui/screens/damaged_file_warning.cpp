@@ -21,29 +21,59 @@ struct LanguageMessage {
 };
 
 constexpr wchar_t kEnglishText[] =
-    L"Tovren Brightwall files have been damaged. \nPlease reinstall Tovren Brightwall and scan for viruses. \nDamaged documents: ";
+    L"Tovren Brightwall files have been damaged. \nPlease reinstall Tovren Brightwall and "
+    L"scan for viruses. \nDamaged documents: ";
 
 // The texts are built in: the warning can come before the language table, or without it.
 const LanguageMessage kMessages[] = {
     {{L"zh-cn", L"chs"},
-     L"\x53d1\x73b0Tovren Brightwall\x7684\x6587\x4ef6\x5df2\x88ab\x7834\x574f\x3002\n\x8bf7\x91cd\x65b0\x5b89\x88c5Tovren Brightwall\xff0c\x5e76\x8fdb\x884c\x75c5\x6bd2\x626b\x63cf\x3002\n\x906d\x7834\x574f\x6587\x4ef6: "},
+     L"\x53d1\x73b0Tovren Brightwall\x7684\x6587\x4ef6\x5df2\x88ab\x7834\x574f\x3002\n"
+     L"\x8bf7\x91cd\x65b0\x5b89\x88c5Tovren Brightwall\xff0c\x5e76\x8fdb\x884c\x75c5\x6bd2"
+     L"\x626b\x63cf\x3002\n\x906d\x7834\x574f\x6587\x4ef6: "},
     {{L"zh-tw", L"cht"},
-     L"\x767c\x73feTovrenZhelan\x7684\x6a94\x6848\x5df2\x88ab\x7834\x58de\x3002\n\x8acb\x91cd\x65b0\x5b89\x88ddTovrenZhelan\xff0c\x4e26\x9032\x884c\x75c5\x6bd2\x6383\x63cf\x3002\n\x906d\x7834\x58de\x6a94\x6848: "},
+     L"\x767c\x73feTovrenZhelan\x7684\x6a94\x6848\x5df2\x88ab\x7834\x58de\x3002\n\x8acb"
+     L"\x91cd\x65b0\x5b89\x88ddTovrenZhelan\xff0c\x4e26\x9032\x884c\x75c5\x6bd2\x6383\x63cf"
+     L"\x3002\n\x906d\x7834\x58de\x6a94\x6848: "},
     {{L"eng", L"en"}, kEnglishText},
     {{L"ru", L"rus"},
-     L"\x0444\x0430\x0439\x043b\x044b Tovren Brightwall \x0431\x044b\x043b\x0438 \x043f\x043e\x0432\x0440\x0435\x0436\x0434\x0435\x043d\x044b, \x0438 \x043e\x043d\x0438 \x043d\x0435 \x044f\x0432\x043b\x044f\x044e\x0442\x0441\x044f \x043e\x0440\x0438\x0433\x0438\x043d\x0430\x043b\x044c\x043d\x044b\x043c\x0438 \x0444\x0430\x0439\x043b\x0430\x043c\x0438.\n\x041f\x043e\x0436\x0430\x043b\x0443\x0439\x0441\x0442\x0430 \x043f\x0435\x0440\x0435\x0443\x0441\x0442\x0430\x043d\x043e\x0432\x0438\x0442\x0435 Tovren Brightwall \x0438 \x0432\x044b\x043f\x043e\x043b\x043d\x0438\x0442\x0435 \x0441\x043a\x0430\x043d\x0438\x0440\x043e\x0432\x0430\x043d\x0438\x0435.\n\x041f\x043e\x0432\x0440\x0435\x0436\x0434\x0435\x043d\x043d\x044b\x0435 \x0444\x0430\x0439\x043b\x044b: "},
+     L"\x0444\x0430\x0439\x043b\x044b Tovren Brightwall \x0431\x044b\x043b\x0438 \x043f"
+     L"\x043e\x0432\x0440\x0435\x0436\x0434\x0435\x043d\x044b, \x0438 \x043e\x043d\x0438 "
+     L"\x043d\x0435 \x044f\x0432\x043b\x044f\x044e\x0442\x0441\x044f \x043e\x0440\x0438"
+     L"\x0433\x0438\x043d\x0430\x043b\x044c\x043d\x044b\x043c\x0438 \x0444\x0430\x0439"
+     L"\x043b\x0430\x043c\x0438.\n\x041f\x043e\x0436\x0430\x043b\x0443\x0439\x0441\x0442"
+     L"\x0430 \x043f\x0435\x0440\x0435\x0443\x0441\x0442\x0430\x043d\x043e\x0432\x0438"
+     L"\x0442\x0435 Tovren Brightwall \x0438 \x0432\x044b\x043f\x043e\x043b\x043d\x0438"
+     L"\x0442\x0435 \x0441\x043a\x0430\x043d\x0438\x0440\x043e\x0432\x0430\x043d\x0438"
+     L"\x0435.\n\x041f\x043e\x0432\x0440\x0435\x0436\x0434\x0435\x043d\x043d\x044b\x0435 "
+     L"\x0444\x0430\x0439\x043b\x044b: "},
     {{L"tr", L"trk"},
-     L"Tovren Brightwall dosyalar\x0131 zarar g\x00f6rm\x00fc\x015f ve bu dosyalar orijinal de\x011fil.\nL\x00fctfen Tovren Brightwall'yi yeniden y\x00fckleyin ve vir\x00fcs taramas\x0131 yap\x0131n.\nHasarl\x0131 dosyalar: "},
+     L"Tovren Brightwall dosyalar\x0131 zarar g\x00f6rm\x00fc\x015f ve bu dosyalar orijinal"
+     L" de\x011fil.\nL\x00fctfen Tovren Brightwall'yi yeniden y\x00fckleyin ve vir\x00fcs t"
+     L"aramas\x0131 yap\x0131n.\nHasarl\x0131 dosyalar: "},
     {{L"es-419", L"es"},
-     L"Los archivos de Tovren Brightwall han sido da\x00f1" L"ados. \nPor favor, instale de nuevo Tovren Brightwall y haga una verificaci\x00f3n completa. \nArchivo da\x00f1" L"ado: "},
+     L"Los archivos de Tovren Brightwall han sido da\x00f1" L"ados. \nPor favor, instale de"
+     L" nuevo Tovren Brightwall y haga una verificaci\x00f3n completa. \nArchivo da\x00f1" L"a"
+     L"do: "},
     {{L"pt-br", L"pt"},
-     L"Os arquivos do Tovren Brightwall foram danificados. \nReinstale o Tovren Brightwall e fa\x00e7" L"a uma verifica\x00e7\x00e3o completa. \nArquivos danificados: "},
+     L"Os arquivos do Tovren Brightwall foram danificados. \nReinstale o Tovren Brightwall "
+     L"e fa\x00e7" L"a uma verifica\x00e7\x00e3o completa. \nArquivos danificados: "},
     {{L"vi", nullptr},
-     L"C\x00e1" L"c t\x1ec7p Tovren Brightwall \x0111\x00e3 b\x1ecb h\x1ecfng. \nVui l\x00f2ng c\x00e0i \x0111\x1eb7t l\x1ea1i Tovren Brightwall v\x00e0 qu\x00e9t vi-r\x00fat. \nT\x00e0i li\x1ec7u b\x1ecb h\x1ecfng:"},
+     L"C\x00e1" L"c t\x1ec7p Tovren Brightwall \x0111\x00e3 b\x1ecb h\x1ecfng. \nVui l"
+     L"\x00f2ng c\x00e0i \x0111\x1eb7t l\x1ea1i Tovren Brightwall v\x00e0 qu\x00e9t vi-r"
+     L"\x00fat. \nT\x00e0i li\x1ec7u b\x1ecb h\x1ecfng:"},
     {{L"hi", nullptr},
-     L"Tovren Brightwall \x092b\x093c\x093e\x0907\x0932\x0947\x0902 \x0915\x094d\x0937\x0924\x093f\x0917\x094d\x0930\x0938\x094d\x0924 \x0939\x094b \x0917\x0908 \x0939\x0948\x0902. \nTovren Brightwall \x0915\x0940 \x092b\x093f\x0930 \x0938\x0947 \x0938\x094d\x0925\x093e\x092a\x0928\x093e \x0915\x0930\x0947\x0902 \x0914\x0930 \x0935\x093e\x092f\x0930\x0938 \x0915\x0947 \x0932\x093f\x090f \x0938\x094d\x0915\x0948\x0928 \x0915\x0930\x0947\x0902. \n\x0915\x094d\x0937\x0924\x093f\x0917\x094d\x0930\x0938\x094d\x0924 \x0926\x0938\x094d\x0924\x093e\x0935\x0947\x091c\x093c:"},
+     L"Tovren Brightwall \x092b\x093c\x093e\x0907\x0932\x0947\x0902 \x0915\x094d\x0937"
+     L"\x0924\x093f\x0917\x094d\x0930\x0938\x094d\x0924 \x0939\x094b \x0917\x0908 \x0939"
+     L"\x0948\x0902. \nTovren Brightwall \x0915\x0940 \x092b\x093f\x0930 \x0938\x0947 "
+     L"\x0938\x094d\x0925\x093e\x092a\x0928\x093e \x0915\x0930\x0947\x0902 \x0914\x0930 "
+     L"\x0935\x093e\x092f\x0930\x0938 \x0915\x0947 \x0932\x093f\x090f \x0938\x094d\x0915"
+     L"\x0948\x0928 \x0915\x0930\x0947\x0902. \n\x0915\x094d\x0937\x0924\x093f\x0917\x094d"
+     L"\x0930\x0938\x094d\x0924 \x0926\x0938\x094d\x0924\x093e\x0935\x0947\x091c\x093c:"},
     {{L"ja", nullptr},
-     L"Tovren Brightwall\x30d5\x30a1\x30a4\x30eb\x304c\x58ca\x308c\x3066\x3044\x307e\x3059\x3002\nTovren Brightwall\x3092\x518d\x30a4\x30f3\x30b9\x30c8\x30fc\x30eb\x3057\x3001\x30a6\x30a4\x30eb\x30b9\x30b9\x30ad\x30e3\x30f3\x3092\x884c\x3063\x3066\x304f\x3060\x3055\x3044\x3002\n\x7834\x640d\x30c9\x30ad\x30e5\x30e1\x30f3\x30c8:"},
+     L"Tovren Brightwall\x30d5\x30a1\x30a4\x30eb\x304c\x58ca\x308c\x3066\x3044\x307e\x3059"
+     L"\x3002\nTovren Brightwall\x3092\x518d\x30a4\x30f3\x30b9\x30c8\x30fc\x30eb\x3057"
+     L"\x3001\x30a6\x30a4\x30eb\x30b9\x30b9\x30ad\x30e3\x30f3\x3092\x884c\x3063\x3066\x304f"
+     L"\x3060\x3055\x3044\x3002\n\x7834\x640d\x30c9\x30ad\x30e5\x30e1\x30f3\x30c8:"},
 };
 
 std::wstring Trimmed(const std::wstring& text) {

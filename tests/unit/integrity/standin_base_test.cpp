@@ -47,9 +47,9 @@ class SampleBaseLibrary : public ::testing::Test {
   static void AskObject(const std::wstring& path, DWORD* is_signed, DWORD* status,
                         std::wstring* signer) {
     integrity::ISignatureObject* raw = nullptr;
-    ASSERT_GE(library->create_object()(&integrity::kIidSignatureObject,
-                                       reinterpret_cast<void**>(&raw)),
-              0);
+    ASSERT_GE(
+        library->create_object()(&integrity::kIidSignatureObject, reinterpret_cast<void**>(&raw)),
+        0);
     base::ComPtr<integrity::ISignatureObject> object(raw);
     *is_signed = 0;
     *status = 0;
@@ -76,7 +76,8 @@ integrity::TovrenBaseExportFuncs* SampleBaseLibrary::library = nullptr;
 
 TEST_F(SampleBaseLibrary, TrustsExactlyTheFilesWithAValidMakersSignature) {
   for (const FileCase& file : kCases) {
-    SCOPED_TRACE(testing::Message() << std::string(file.fixture, file.fixture + wcslen(file.fixture)));
+    SCOPED_TRACE(testing::Message()
+                 << std::string(file.fixture, file.fixture + wcslen(file.fixture)));
     int kind = 0;
     EXPECT_EQ(library->CheckFileTrust(Fixture(file.fixture), &kind), file.trusted);
     EXPECT_EQ(kind, file.trusted ? 1 : -1);

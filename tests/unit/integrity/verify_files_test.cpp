@@ -52,8 +52,8 @@ TEST_F(VerifyFiles, WithoutTheBaseLibraryNothingIsSigned) {
   CommonLib::CVerifyFiles verify(absent);
   EXPECT_FALSE(verify.ready());
   EXPECT_FALSE(verify.IsSigned(Fixture(L"certificate.dll")));
-  EXPECT_FALSE(integrity::VerifyPublisher(absent, Fixture(L"standin_base.dll"),
-                                          integrity::kPublisherMaker));
+  EXPECT_FALSE(
+      integrity::VerifyPublisher(absent, Fixture(L"standin_base.dll"), integrity::kPublisherMaker));
   EXPECT_FALSE(integrity::VerifyPublisher(absent, Fixture(L"certificate.dll"), 7));
 }
 
@@ -65,8 +65,8 @@ TEST_F(VerifyFiles, SignedFilesAndTheirSignerByExactName) {
   EXPECT_FALSE(verify.IsSigned(Fixture(L"certificate_forged.dll")));
   EXPECT_TRUE(verify.IsSignedBy(Fixture(L"standin_base.dll"), L"Tovren Security Center"));
   // The same name in other letter cases is another signer.
-  EXPECT_FALSE(verify.IsSignedBy(Fixture(L"certificate_other_signer.dll"),
-                                 L"Tovren Security Center"));
+  EXPECT_FALSE(
+      verify.IsSignedBy(Fixture(L"certificate_other_signer.dll"), L"Tovren Security Center"));
   EXPECT_FALSE(verify.IsSignedBy(Fixture(L"standin_base.dll"), L"Tovren Security"));
 }
 

@@ -40,7 +40,8 @@ TEST(DamagedFileMessage, ChosenByTheLanguageCodeWithEnglishForAnyOther) {
   };
   for (const Case& c : cases) {
     const DamagedFileMessage message = DamagedFileMessageFor(c.language);
-    EXPECT_TRUE(StartsWith(message.text, c.start)) << testing::PrintToString(std::wstring(c.language));
+    EXPECT_TRUE(StartsWith(message.text, c.start))
+        << testing::PrintToString(std::wstring(c.language));
     EXPECT_EQ(message.caption, c.caption);
   }
   EXPECT_EQ(DamagedFileMessageFor(L"en").text,
