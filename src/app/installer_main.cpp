@@ -15,6 +15,8 @@
 #include "app/option_effects.h"
 #include "app/quiet_wait.h"
 #include "app/run_log_setup.h"
+#include "app/referral_open.h"
+#include "app/report_wiring.h"
 #include "app/silent_notice_setup.h"
 #include "app/staging_folder.h"
 #include "base/com_ptr.h"
@@ -34,6 +36,7 @@
 #include "engine/window_lookup.h"
 #include "integrity/public_dll_helper.h"
 #include "report/install_report.h"
+#include "report/product_info.h"
 #include "system/platform.h"
 #include "trayipc/tray_client.h"
 #include "trayipc/tray_session.h"
@@ -172,6 +175,8 @@ int RunSilentRoad() {
     else
       status = worker.status;
   }
+  // A success was reported by the worker's success callback.
+  if (status != base::kStatusOk) report::SendInstallReport(status);
   if (HWND window = worker.window()) ::PostMessageW(window, WM_QUIT, 0, 0);
   worker.RemoveWorkFolder();
   base::Log(L"silent install status " + std::to_wstring(status));
@@ -250,6 +255,7 @@ int RunInstaller(HINSTANCE instance, const wchar_t* command_line, int show_comma
   session.instance = instance;
   session.show_command = show_command;
 
+  WireInstallReports();
   const bool user_is_admin = ::IsUserAnAdmin() != FALSE;
   const std::wstring program_path = base::ModulePath();
 
@@ -261,6 +267,7 @@ int RunInstaller(HINSTANCE instance, const wchar_t* command_line, int show_comma
     // Without it nothing counts as trusted; the installer goes on.
     integrity::BaseLibrary().EnsureLoaded(
         base::JoinPath(session.staging_folder, kBaseLibraryFileName));
+    report::Product().Take();
     if (!data::LangConfig().Initialise(engine::FindConflictingProduct(), engine::BusyCheck()))
       return base::kExitNoLanguageTable;
     if (auto channel = ChannelFromFileName(base::FileNameOf(program_path)))
@@ -303,6 +310,7 @@ int RunInstaller(HINSTANCE instance, const wchar_t* command_line, int show_comma
   trayipc::TraySession::Start();
 
   const int result = engine::Flags().silent ? RunSilentRoad() : RunInteractiveRoad(session);
+  if (result == base::kExitSuccess) OpenReferralLink();
   TearDown(&session);
   return result;
 }
