@@ -6,7 +6,9 @@ parent's level whatever label its token carries, so the level is recorded for re
 asserted: which browser received the page, and how, is.
 
 Also the damaged-file warning on a real screen (Xvfb): an installer whose main program was
-changed after signing, run with /s /show, shows the system's box instead of starting it.
+changed after signing, run with /s /show, shows the system's box instead of starting it; Yes
+opens the download page in the user's browser, and the damaged-file report reaches a loopback
+server unless the user opted out of the user-experience programme.
 """
 from __future__ import annotations
 
@@ -128,18 +130,30 @@ def prefix_path(prefix, host: Path) -> str:
 # --- the damaged-file warning --------------------------------------------------------------
 
 @pytest.fixture(scope="module")
-def damaged_main_setup(tmp_path_factory, resource_tools):
-    """The small installer whose main program was changed after signing."""
-    from payload_tools import SMALL_PAYLOAD, copy_payload, small_installer
+def report_server():
+    from test_reports import ReportServer, cache_value
+    port = re.search(r":(\d+)/", cache_value("BW_URL_ENDPOINT")).group(1)
+    server = ReportServer(len(port))
+    yield server
+    server.close()
+
+
+@pytest.fixture(scope="module")
+def damaged_main_setup(tmp_path_factory, resource_tools, report_server):
+    """An installer whose payload has the product's links on the loopback server and a main
+    program changed after signing."""
+    from harness import installer_with_resources
+    from payload_tools import build_archive
+    from test_reports import PAYLOAD_FILES, payload_root
     directory = tmp_path_factory.mktemp("damaged_main")
-    root = copy_payload(SMALL_PAYLOAD, directory / "root")
+    root = payload_root(directory, report_server.endpoint)
     main = root / "NvSafeMain.exe"
     data = bytearray(main.read_bytes())
     data[0x400 + 16] ^= 0xFF  # a byte of the first section's code
     main.write_bytes(bytes(data))
-    return small_installer(resource_tools, directory, "DamagedMainSetup.exe", source_root=root)
-
-
+    archive = build_archive(root, PAYLOAD_FILES, directory / "payload.7z")
+    return installer_with_resources(resource_tools, directory, "DamagedMainSetup.exe",
+                                    {("FILE", 501): archive})
 @pytest.fixture
 def screen_prefix(tmp_path):
     from harness import Prefix
@@ -156,10 +170,21 @@ def screen_prefix(tmp_path):
     screen.close()
 
 
+@pytest.mark.parametrize("answer, joined", [("y", True), ("n", False)],
+                         ids=["yes-opens-the-page", "no-and-opted-out"])
 def test_a_main_program_that_fails_the_trust_check_is_not_started_and_the_user_is_warned(
-        screen_prefix, damaged_main_setup, tmp_path):
+        screen_prefix, damaged_main_setup, report_server, tmp_path, answer, joined):
     from harness import BWTEST
+    from test_reports import CHANNEL, EXPERIENCE
     prefix, screen = screen_prefix
+    report_server.mode = "answer"
+    report_server.request_lines.clear()
+    # The download page goes to the user's browser.
+    browser = install_browser(prefix, "C:\\Browsers\\Surf\\webview.exe", None)
+    prefix.reg_add(USER_CHOICE, "Progid", "BwTestURL")
+    register_class(prefix, "BwTestURL", "C:\\Browsers\\Surf\\webview.exe")
+    if not joined:
+        prefix.reg_add(EXPERIENCE, "UserExperience", "0", kind="REG_DWORD", view=32)
     exit_file = tmp_path / "installer-exit.txt"
     with open(exit_file, "wb") as out:
         subprocess.Popen(["wine", str(BWTEST), "run", host_to_windows(damaged_main_setup), "/s",
@@ -187,9 +212,21 @@ def test_a_main_program_that_fails_the_trust_check_is_not_started_and_the_user_i
     shutil.copyfile(BUILD / "artefacts" / "toolkit" / "damaged_file_warning.png",
                     ARTEFACTS / "damaged_file_warning.png")
     assert "exit=" not in exit_file.read_text(errors="replace"), "the run did not wait"
-    # "No", by the box's keyboard mnemonic.
-    screen.xdotool("key", "n")
+    # The answer by the box's keyboard mnemonic.
+    screen.xdotool("key", answer)
     assert wait_until(lambda: "exit=" in exit_file.read_text(errors="replace"), timeout=120), \
         "the installer did not end after the answer"
     assert re.search(r"exit=0\b", exit_file.read_text(errors="replace"))
     assert "nvsafemain.exe" not in prefix.processes()
+    damaged_reports = [p for p in report_server.paths() if "nosign.htm" in p]
+    if joined:
+        assert len(damaged_reports) == 1, report_server.paths()
+        assert "NvSafeMain.exe" in damaged_reports[0] and "re=y" in damaged_reports[0]
+        assert wait_until(lambda: browser_log(browser), timeout=60), "no download page opened"
+        ((_level, command_line),) = browser_log(browser)
+        # The download page of the product's language and the installer's channel.
+        page = command_line.split('" "', 1)[1].rstrip('"')
+        assert page.startswith(report_server.endpoint) and page.endswith(f"/en/{CHANNEL}/"), page
+    else:
+        assert damaged_reports == [], report_server.paths()
+        assert browser_log(browser) == []
