@@ -7,10 +7,11 @@ import shutil
 
 import pytest
 
-from harness import REPO
+from harness import REPO, wait_until
 from payload_tools import APP_PATHS, DEFAULT_FOLDER
 from test_reports import (install, opened_links, cached_machine_id, referral,  # noqa: F401
                           reports, server, setups, CHANNEL, REF_LINK)
+from test_finishing import STAND_IN
 from test_start_checks import VERSION_MODULES, plant_uninstaller, small_drive  # noqa: F401
 
 LOG = "C:\\Logs\\setup.log"
@@ -151,3 +152,20 @@ def test_a_log_that_cannot_be_written_does_not_stop_the_install(prefix, small_se
     assert prefix.install("/s", f"/log:{LOG}", installer=small_setup) == 0
     assert target.read_text() == "keep"
     assert prefix.install("/s", "/log:C:\\Missing\\Folder\\setup.log", installer=small_setup) == 0
+
+
+def test_a_run_ended_by_force_leaves_every_line_up_to_its_last_step(prefix, small_setup):
+    # An active defense that never comes up keeps the success callback waiting (with /show).
+    prefix.reg_add(f"{STAND_IN}\\NvActiveDefense", "ExitAtOnce", "1", "REG_DWORD", view=32)
+    prefix.host_path("C:\\Logs").mkdir(parents=True)
+    log = prefix.host_path(LOG)
+    prefix.start(small_setup, "/s", "/show", f"/log:{LOG}")
+    assert wait_until(lambda: log.exists() and b"step success callback: begun" in log.read_bytes(),
+                      timeout=300), "the run did not reach its success callback"
+    prefix.wine("taskkill", "/f", "/im", small_setup.name, check=True)
+    assert wait_until(lambda: small_setup.name.lower() not in prefix.processes(), timeout=60)
+    lines = log_lines(prefix)
+    assert lines[-1] == "step success callback: begun", "\n".join(lines)
+    assert_in_order(lines, [r"^start check free space: passed$",
+                            r"^step deploy files: done in \d+ ms, status 0$",
+                            r"^step firewall: done in \d+ ms, status 0$"])
