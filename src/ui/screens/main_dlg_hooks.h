@@ -22,7 +22,7 @@ struct MainDlgHooks {
   // Sends the failure report of `code` and returns when it is sent or given up on.
   // Empty: nothing is reported.
   std::function<void(int code)> send_failure_report;
-  // Opens a link of the licence and user-experience texts. Empty: the shell's "open".
+  // Opens a link of the licence and user-experience texts. Empty: the default-browser launch.
   std::function<void(const std::wstring& url)> open_link;
 };
 
