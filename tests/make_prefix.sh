@@ -3,7 +3,7 @@
 # the current layout (the stamp names what this script puts into a prefix).
 set -euo pipefail
 prefix=$1 arch=${2:-win64}
-layout="nulldisplay-1 fonts-1 aedebug-1 $arch"
+layout="nulldisplay-1 fonts-2 aedebug-1 $arch"
 [ "$(cat "$prefix/.bw-prefix" 2>/dev/null)" = "$layout" ] && exit 0
 mkdir -p "$(dirname "$prefix")"
 tmp="$prefix.tmp.$$"
@@ -23,14 +23,18 @@ done
 
 # Wine sees only the host's fonts. The faces the language table and the skin ask for are
 # mapped onto the Noto families that cover their scripts (tools/deps.sh installs them). The
-# CJK families borrow Devanagari and Arabic glyphs from the Noto fonts that have them, as
-# Windows' font linking does: Hindi and Arabic texts are drawn in "Microsoft JhengHei".
+# CJK families borrow Devanagari, Arabic and the rest of Latin (Turkish letters) from the
+# Noto fonts that have them, as Windows' font linking does: Hindi, Arabic and Turkish texts
+# are drawn in "Microsoft JhengHei".
 multi_sz() {  # REG_MULTI_SZ data of ASCII strings, as a REGEDIT4 file writes it
   printf '%s\0' "$@" | od -An -v -tx1 | tr -s ' \n' ',' |
     sed 's/^,//; s/,$//; s/^/hex(7):/; s/$/,00/'
 }
 other_scripts=("NotoSansDevanagari-Regular.ttf,Noto Sans Devanagari"
-               "NotoSansArabic-Regular.ttf,Noto Sans Arabic")
+               "NotoSansDevanagari-Bold.ttf,Noto Sans Devanagari"
+               "NotoSansArabic-Regular.ttf,Noto Sans Arabic"
+               "NotoSansArabic-Bold.ttf,Noto Sans Arabic"
+               "NotoSans-Regular.ttf,Noto Sans" "NotoSans-Bold.ttf,Noto Sans")
 fonts_reg="$tmp/bw-fonts.reg"
 {
   echo 'REGEDIT4'

@@ -75,6 +75,30 @@ run_interactive() {
   code=$(tr -d '\r' <"$shots/run.txt" | sed -n 's/^exit=//p')
 }
 
+# The sample product sends its reports to a loopback address (BW_URL_ENDPOINT, by default
+# http://127.0.0.1:18080/): a small server there records what the installer sent.
+reports=$build/artefacts/main-job/reports.txt
+mkdir -p "$(dirname "$reports")"
+: >"$reports"
+/usr/bin/python3 - "$reports" <<'PY' &
+import http.server, sys
+log = open(sys.argv[1], "a", buffering=1)
+class Recorder(http.server.BaseHTTPRequestHandler):
+    def do_GET(self):
+        log.write(self.requestline + "\n")
+        self.send_response(200)
+        self.send_header("Content-Length", "0")
+        self.end_headers()
+    def log_message(self, *args):
+        pass
+try:
+    http.server.ThreadingHTTPServer(("127.0.0.1", 18080), Recorder).serve_forever()
+except OSError as error:
+    print(f"report server not started: {error}", file=sys.stderr)
+PY
+report_server=$!
+trap 'kill $report_server 2>/dev/null || true' EXIT
+
 if $interactive; then
   run_interactive
 else
@@ -88,5 +112,10 @@ install_dir="$prefix/drive_c/Program Files (x86)/Tovren/Brightwall"
 if [ -d "$install_dir" ]; then
   echo "installed files: $(find "$install_dir" -type f | wc -l) in C:\\Program Files (x86)\\Tovren\\Brightwall"
 fi
+# The product's active defense runs after the install.
+service_state=$(wine sc query NvActiveDefense 2>/dev/null | tr -d '\r' | sed -n 's/^ *STATE *: *[0-9]* *//p')
+echo "service NvActiveDefense: ${service_state:-not found}"
+echo "reports sent to the loopback server:"
+sed 's/^/  /' "$reports"
 wineserver -k || true
 [ "${code:-1}" = 0 ]

@@ -337,15 +337,12 @@ START_CHECKS = [
     ("pending-removal", False,
      lambda p: p.reg_add(RUN_ONCE, "sdel", "C:\\Other\\remove.bat", view=32), False),
     # An older product on a drive with too little room: the check before installing refuses.
-    # Known fault: the upgrade ends with 0 at once, but the refusal's box never shows.
-    pytest.param("no-space", True, plant_older_product_on_d, True, marks=pytest.mark.xfail(
-        strict=True, reason="the options panel's refusal of a full drive shows no box"),
-        id="no-space"),
+    ("no-space", True, plant_older_product_on_d, True),
 ]
 
 
 @pytest.mark.parametrize("case, small_drive, prepare, press_install", START_CHECKS,
-                         ids=[c.id if hasattr(c, "marks") else c[0] for c in START_CHECKS])
+                         ids=[c[0] for c in START_CHECKS])
 def test_a_start_check_shows_its_message_and_the_run_ends_with_0(screen_prefix, case,
                                                                   small_drive, prepare,
                                                                   press_install):
