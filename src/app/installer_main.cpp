@@ -34,6 +34,7 @@
 #include "engine/self_protection_query.h"
 #include "engine/self_protection_release.h"
 #include "engine/window_lookup.h"
+#include "integrity/default_browser.h"
 #include "integrity/public_dll_helper.h"
 #include "report/install_report.h"
 #include "report/product_info.h"
@@ -45,6 +46,7 @@
 #include "ui/screens/restart_prompt.h"
 #include "ui/screens/silent_notice.h"
 #include "ui/toolkit/gdiplus_loader.h"
+#include "ui/toolkit/link_opener.h"
 #include "ui/toolkit/skin.h"
 
 namespace app {
@@ -218,6 +220,8 @@ int RunInteractiveRoad(const Session& session) {
   data::CLangConfig& lang = data::LangConfig();
   ApplyLanguageToUi(lang);
   lang.on_language_changed = &ApplyLanguageToUi;
+  // An address in a text opens in the user's browser, never with the installer's rights.
+  toolkit::SetLinkOpener([](const std::wstring& url) { integrity::OpenInDefaultBrowser(url); });
   // The worker's thread unpacks the payload while the first screen is read.
   engine::CInstallProc* worker = engine::GetInstallProc();
   ui::CMainDlg window(worker, InteractiveHooks());

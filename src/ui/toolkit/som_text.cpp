@@ -2,9 +2,8 @@
 
 #include <algorithm>
 
-#include <shellapi.h>
-
 #include "base/scoped_gdi.h"
+#include "ui/toolkit/link_opener.h"
 #include "ui/toolkit/skin.h"
 #include "ui/toolkit/som_text_measure.h"
 #include "ui/toolkit/som_wnd_manager.h"
@@ -200,7 +199,7 @@ void CSomTextWnd::Activate(const std::wstring& target) {
     return;
   }
   if (target.size() >= 7 && _wcsnicmp(target.c_str(), L"button:", 7) == 0) return;
-  ::ShellExecuteW(nullptr, L"open", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  OpenLink(target);
 }
 
 }  // namespace toolkit

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "controls_test_host.h"
+#include "ui/toolkit/link_opener.h"
 #include "ui/toolkit/skin.h"
 #include "ui/toolkit/som_button3.h"
 #include "ui/toolkit/som_button4.h"
@@ -568,6 +569,23 @@ TEST_F(LinkText, ClickingALinkSendsItsCommand) {
   Click(2);
   EXPECT_EQ(Ids(), (std::vector<int>{1001, 1002}));
   EXPECT_EQ(host.manager().captured(), nullptr);
+}
+
+std::vector<std::wstring>& OpenedLinks() {
+  static std::vector<std::wstring> opened;
+  return opened;
+}
+
+TEST_F(LinkText, AnAddressGoesToTheInstalledOpenerAndACommandDoesNot) {
+  OpenedLinks().clear();
+  toolkit::SetLinkOpener([](const std::wstring& target) { OpenedLinks().push_back(target); });
+  text.SetText(L"See {&#a=https://example.invalid/terms}the terms{&#/a} or {&#a=button:8}this{&#/a}");
+  ASSERT_EQ(text.runs().size(), 4u);
+  Click(1);
+  Click(3);
+  toolkit::SetLinkOpener(nullptr);
+  EXPECT_EQ(OpenedLinks(), (std::vector<std::wstring>{L"https://example.invalid/terms"}));
+  EXPECT_EQ(Ids(), (std::vector<int>{8}));
 }
 
 TEST_F(LinkText, TheLinkUnderTheCursorAtReleaseCounts) {
