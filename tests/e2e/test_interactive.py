@@ -13,6 +13,7 @@ from __future__ import annotations
 import os
 import shutil
 import subprocess
+import tempfile
 import time
 from pathlib import Path
 
@@ -51,9 +52,12 @@ class Installer:
 
     def __init__(self, prefix: Prefix, screen: Screen, installer: Path = INSTALLER):
         self.screen = screen
+        # The output goes to a file: the product programs the installer starts at the end
+        # inherit it and keep running, and a pipe would stay open for as long as they do.
+        self.output = tempfile.TemporaryFile()
         self.proc = subprocess.Popen(
             ["wine", str(BWTEST), "run", host_to_windows(installer)],
-            env=prefix.env({"DISPLAY": screen.display}), stdout=subprocess.PIPE,
+            env=prefix.env({"DISPLAY": screen.display}), stdout=self.output,
             stderr=subprocess.DEVNULL)
         prefix._children.append(self.proc)
         self.origin = (0, 0)
@@ -112,7 +116,9 @@ class Installer:
         return shots[-1]
 
     def exit_code(self, timeout: float = 600) -> int:
-        out = self.proc.communicate(timeout=timeout)[0].decode("utf-8", "replace")
+        self.proc.wait(timeout=timeout)
+        self.output.seek(0)
+        out = self.output.read().decode("utf-8", "replace")
         codes = [line.split("=", 1)[1] for line in out.splitlines() if line.startswith("exit=")]
         assert codes, f"no exit code: {out}"
         return int(codes[0].strip())
