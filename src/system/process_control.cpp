@@ -18,7 +18,10 @@ bool ProcessTable::Find(const std::wstring& exe_name, DWORD* process_id) {
     entry.dwSize = sizeof(entry);
     for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more;
          more = ::Process32NextW(snapshot.get(), &entry)) {
-      ids_[base::ToLower(base::TrimWhite(entry.szExeFile))] = entry.th32ProcessID;
+      // A process caught while it starts or ends may have no image name yet: it is no
+      // program of any name.
+      std::wstring name = base::ToLower(base::TrimWhite(entry.szExeFile));
+      if (!name.empty()) ids_[name] = entry.th32ProcessID;
     }
   }
   auto found = ids_.find(base::ToLower(exe_name));
