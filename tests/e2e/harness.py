@@ -11,7 +11,6 @@ import os
 import re
 import shutil
 import subprocess
-import tempfile
 import time
 from pathlib import Path
 
@@ -112,21 +111,9 @@ class Prefix:
     # --- running -------------------------------------------------------------------
     def wine(self, *args: str, timeout: float = 300, env: dict | None = None,
              check: bool = False) -> subprocess.CompletedProcess:
-        # The output goes to a file, not a pipe: a process the program starts (a service,
-        # Wine's own service manager) inherits it and may outlive the program, and a pipe
-        # would keep the run open until that process ends. The run ends with the program.
-        with tempfile.TemporaryFile() as output:
-            process = subprocess.Popen(["wine", *args], env=self.env(env), stdout=output,
-                                       stderr=subprocess.STDOUT)
-            try:
-                returncode = process.wait(timeout=timeout)
-            except subprocess.TimeoutExpired:
-                process.kill()
-                process.wait()
-                raise
-            output.seek(0)
-            text = output.read().decode("utf-8", "replace").replace("\r", "")
-        result = subprocess.CompletedProcess(["wine", *args], returncode, text)
+        result = subprocess.run(["wine", *args], env=self.env(env), stdout=subprocess.PIPE,
+                                stderr=subprocess.STDOUT, timeout=timeout)
+        result.stdout = result.stdout.decode("utf-8", "replace").replace("\r", "")
         if check:
             assert result.returncode == 0, result.stdout
         return result
