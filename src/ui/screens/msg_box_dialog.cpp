@@ -90,19 +90,19 @@ void CMsgBoxDialog::OnInitDialog() {
 }
 
 void CMsgBoxDialog::CreateButtons() {
-  const std::array<MsgBoxButtonSpec, 3> specs = MsgBoxButtons(kind_);
+  const std::array<MsgBoxButtonDesc, 3> descs = MsgBoxButtons(kind_);
   // The single-button set (MB_OK and every kind it stands for) may carry its own caption.
-  const bool single_ok = !specs[0].visible && !specs[1].visible;
+  const bool single_ok = !descs[0].visible && !descs[1].visible;
   for (size_t i = 0; i < buttons_.size(); ++i) {
-    const MsgBoxButtonSpec& spec = specs[i];
+    const MsgBoxButtonDesc& desc = descs[i];
     toolkit::CSomButton4& button = buttons_[i];
-    button.Create(this, 0, 0, 0, 0, kMsgBoxButtonWidth, kMsgBoxButtonHeight, spec.id,
-                  spec.visible ? uint32_t{toolkit::kSomWndVisible} : uint32_t{0});
+    button.Create(this, 0, 0, 0, 0, kMsgBoxButtonWidth, kMsgBoxButtonHeight, desc.id,
+                  desc.visible ? uint32_t{toolkit::kSomWndVisible} : uint32_t{0});
     button.SetBackground(button_image_);
     button.SetTextColor(kButtonTextColour);
-    if (!spec.visible) continue;
-    const bool own_ok = single_ok && spec.id == IDOK && !ok_caption_.empty();
-    button.SetCaption(own_ok ? ok_caption_ : MessageCaption(spec.slot));
+    if (!desc.visible) continue;
+    const bool own_ok = single_ok && desc.id == IDOK && !ok_caption_.empty();
+    button.SetCaption(own_ok ? ok_caption_ : MessageCaption(desc.slot));
   }
 }
 

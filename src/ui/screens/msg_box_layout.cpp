@@ -15,8 +15,8 @@ constexpr int kMinClientHeight = 200;
 constexpr int kButtonMargin = 20;
 constexpr int kButtonGap = 10;
 
-constexpr MsgBoxButtonSpec Hidden() { return MsgBoxButtonSpec{IDOK, IDOK, false}; }
-constexpr MsgBoxButtonSpec Shown(int id, int slot) { return MsgBoxButtonSpec{id, slot, true}; }
+constexpr MsgBoxButtonDesc Hidden() { return MsgBoxButtonDesc{IDOK, IDOK, false}; }
+constexpr MsgBoxButtonDesc Shown(int id, int slot) { return MsgBoxButtonDesc{id, slot, true}; }
 
 }  // namespace
 
@@ -32,7 +32,7 @@ std::vector<std::wstring> SplitMessageLines(const std::wstring& text) {
   return lines;
 }
 
-std::array<MsgBoxButtonSpec, 3> MsgBoxButtons(UINT kind) {
+std::array<MsgBoxButtonDesc, 3> MsgBoxButtons(UINT kind) {
   switch (kind & 0xF) {
     case MB_OKCANCEL:
       return {Hidden(), Shown(IDOK, IDOK), Shown(IDCANCEL, IDCANCEL)};

@@ -17,14 +17,14 @@ std::vector<std::wstring> SplitMessageLines(const std::wstring& text);
 
 // One of the three button places. `id` is the command the button sends; `slot` is its
 // caption's slot in the caption table. A hidden place keeps id IDOK and shows nothing.
-struct MsgBoxButtonSpec {
+struct MsgBoxButtonDesc {
   int id = IDOK;
   int slot = IDOK;
   bool visible = false;
 };
 
 // Left, middle and right, for the low four bits of `kind`; unknown kinds are MB_OK.
-std::array<MsgBoxButtonSpec, 3> MsgBoxButtons(UINT kind);
+std::array<MsgBoxButtonDesc, 3> MsgBoxButtons(UINT kind);
 
 // The id a box of `kind` answers when it is closed: IDOK for MB_OK, IDCANCEL otherwise.
 int MsgBoxDefaultResult(UINT kind);

@@ -9,7 +9,7 @@
 
 namespace toolkit {
 
-struct DialogTemplateSpec {
+struct DialogTemplateDesc {
   DWORD style = WS_POPUP;
   DWORD ex_style = 0;
   // Position and size in dialog units.
@@ -24,10 +24,10 @@ struct DialogTemplateSpec {
 };
 
 // A classic (not extended) template without controls; DS_SETFONT is added to the style
-// when the spec names a font.
+// when the description names a font.
 class DialogTemplate {
  public:
-  explicit DialogTemplate(const DialogTemplateSpec& spec);
+  explicit DialogTemplate(const DialogTemplateDesc& desc);
 
   const DLGTEMPLATE* get() const { return reinterpret_cast<const DLGTEMPLATE*>(words_.data()); }
   size_t size_in_bytes() const { return words_.size() * sizeof(DWORD); }

@@ -12,17 +12,17 @@ int DefaultGuiFontWeight() {
   return font.lfWeight;
 }
 
-std::unique_ptr<CSomBitmap> MakeBitmap(HMODULE module, const SkinBitmapSpec& spec) {
-  switch (spec.slicing) {
+std::unique_ptr<CSomBitmap> MakeBitmap(HMODULE module, const SkinBitmapDesc& desc) {
+  switch (desc.slicing) {
     case SkinSlicing::kThreePart:
-      return std::make_unique<CSomBitmapHorizen3Part>(module, spec.id, spec.a, spec.b, spec.frames);
+      return std::make_unique<CSomBitmapHorizen3Part>(module, desc.id, desc.a, desc.b, desc.frames);
     case SkinSlicing::kNinePart:
-      return std::make_unique<CSomBitmap9Part>(module, spec.id, spec.a, spec.b, spec.c, spec.d,
-                                               spec.frames);
+      return std::make_unique<CSomBitmap9Part>(module, desc.id, desc.a, desc.b, desc.c, desc.d,
+                                               desc.frames);
     case SkinSlicing::kPlain:
       break;
   }
-  return std::make_unique<CSomBitmap>(module, spec.id, spec.frames);
+  return std::make_unique<CSomBitmap>(module, desc.id, desc.frames);
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ enum class SkinBitmap : int {
 
 enum class SkinSlicing { kPlain, kThreePart, kNinePart };
 
-struct SkinBitmapSpec {
+struct SkinBitmapDesc {
   SkinBitmap role;
   UINT id;  // resource of type "PNG"
   SkinSlicing slicing;
@@ -45,7 +45,7 @@ struct SkinBitmapSpec {
 };
 
 // Four-frame images hold normal, hover, pressed and disabled, in this order.
-inline constexpr SkinBitmapSpec kSkinBitmaps[] = {
+inline constexpr SkinBitmapDesc kSkinBitmaps[] = {
     {SkinBitmap::kMainBackground, 10022, SkinSlicing::kNinePart, 4, 5, 290, 360, 1},
     {SkinBitmap::kOptionsBackground, 10023, SkinSlicing::kNinePart, 2, 4, 30, 60, 1},
     {SkinBitmap::kInstallingBackground, 10022, SkinSlicing::kNinePart, 4, 5, 300, 350, 1},

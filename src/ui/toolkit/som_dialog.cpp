@@ -29,14 +29,14 @@ CSomDialog::~CSomDialog() {
 
 INT_PTR CSomDialog::DoModal(HWND parent, LPARAM init_param) {
   if (!template_) {
-    DialogTemplateSpec spec;
-    spec.style = style_;
-    spec.ex_style = ex_style_;
-    spec.cx = kTemplateWidth;
-    spec.cy = kTemplateHeight;
-    spec.font_face = L"MS Shell Dlg";
-    spec.font_points = 8;
-    template_ = std::make_unique<DialogTemplate>(spec);
+    DialogTemplateDesc desc;
+    desc.style = style_;
+    desc.ex_style = ex_style_;
+    desc.cx = kTemplateWidth;
+    desc.cy = kTemplateHeight;
+    desc.font_face = L"MS Shell Dlg";
+    desc.font_points = 8;
+    template_ = std::make_unique<DialogTemplate>(desc);
   }
   return RunModal(template_->get(), parent, init_param);
 }

@@ -4,31 +4,31 @@
 
 namespace toolkit {
 
-bool RegisterWindowClass(const WindowClassSpec& spec) {
-  HINSTANCE instance = spec.instance ? spec.instance : ::GetModuleHandleW(nullptr);
+bool RegisterWindowClass(const WindowClassDesc& desc) {
+  HINSTANCE instance = desc.instance ? desc.instance : ::GetModuleHandleW(nullptr);
   WNDCLASSEXW existing{};
   existing.cbSize = sizeof(existing);
-  if (::GetClassInfoExW(instance, spec.name, &existing)) return true;
+  if (::GetClassInfoExW(instance, desc.name, &existing)) return true;
 
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof(wc);
-  wc.style = spec.style;
+  wc.style = desc.style;
   wc.lpfnWndProc = &WindowBase::WindowProc;
   wc.hInstance = instance;
-  wc.hIcon = spec.icon;
-  wc.hIconSm = spec.small_icon;
-  wc.hCursor = spec.cursor ? spec.cursor : ::LoadCursorW(nullptr, IDC_ARROW);
+  wc.hIcon = desc.icon;
+  wc.hIconSm = desc.small_icon;
+  wc.hCursor = desc.cursor ? desc.cursor : ::LoadCursorW(nullptr, IDC_ARROW);
   wc.hbrBackground =
-      spec.background ? spec.background : reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-  wc.lpszClassName = spec.name;
+      desc.background ? desc.background : reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+  wc.lpszClassName = desc.name;
   return ::RegisterClassExW(&wc) != 0 || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
 
 bool RegisterFrameClass(const wchar_t* name, HINSTANCE instance) {
-  WindowClassSpec spec;
-  spec.name = name;
-  spec.instance = instance;
-  return RegisterWindowClass(spec);
+  WindowClassDesc desc;
+  desc.name = name;
+  desc.instance = instance;
+  return RegisterWindowClass(desc);
 }
 
 }  // namespace toolkit

@@ -6,7 +6,7 @@
 
 namespace toolkit {
 
-struct WindowClassSpec {
+struct WindowClassDesc {
   const wchar_t* name = nullptr;
   UINT style = 0;
   // Null: the system's window colour (COLOR_WINDOW + 1).
@@ -21,7 +21,7 @@ struct WindowClassSpec {
 
 // Registers the class with WindowBase's procedure. A class of that name that the module
 // already registered counts as success, so every window may ask for its class.
-bool RegisterWindowClass(const WindowClassSpec& spec);
+bool RegisterWindowClass(const WindowClassDesc& desc);
 
 // The frame classes of the skinned windows: no class styles, the window colour as
 // background and the arrow cursor.

@@ -64,14 +64,14 @@ class DialogTemplateTest : public ::testing::TestWithParam<TemplateCase> {};
 
 TEST_P(DialogTemplateTest, BuildsADialogOfItsSizeStyleAndFont) {
   const TemplateCase& c = GetParam();
-  DialogTemplateSpec spec;
-  spec.style = c.style;
-  spec.ex_style = c.ex_style;
-  spec.cx = c.cx;
-  spec.cy = c.cy;
-  spec.font_face = L"MS Shell Dlg";
-  spec.font_points = 8;
-  DialogTemplate built(spec);
+  DialogTemplateDesc desc;
+  desc.style = c.style;
+  desc.ex_style = c.ex_style;
+  desc.cx = c.cx;
+  desc.cy = c.cy;
+  desc.font_face = L"MS Shell Dlg";
+  desc.font_points = 8;
+  DialogTemplate built(desc);
   EXPECT_EQ(built.get()->style, c.style | DS_SETFONT);
   EXPECT_EQ(built.get()->cdit, 0);
 
@@ -103,10 +103,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TemplateCase>& info) { return info.param.name; });
 
 TEST(DialogTemplate, WithoutAFontLeavesDsSetFontOut) {
-  DialogTemplateSpec spec;
-  spec.cx = 10;
-  spec.cy = 10;
-  DialogTemplate built(spec);
+  DialogTemplateDesc desc;
+  desc.cx = 10;
+  desc.cy = 10;
+  DialogTemplate built(desc);
   EXPECT_EQ(built.get()->style, static_cast<DWORD>(WS_POPUP));
   // Header, menu, class, empty title: nothing else follows.
   EXPECT_EQ(built.size_in_bytes(), 24u);
