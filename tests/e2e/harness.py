@@ -55,6 +55,7 @@ class Prefix:
         root.parent.mkdir(parents=True, exist_ok=True)
         subprocess.run(["cp", "-a", "--reflink=auto", str(template(arch)), str(root)], check=True)
         self._children: list[subprocess.Popen] = []
+        self._mounts: list[Path] = []
         self._keeper = None
         self.keep_alive()
 
@@ -237,11 +238,28 @@ class Prefix:
             args.append(f"/reg:{view}")
         return self.wine(*args).returncode == 0
 
+    def mount_small_drive(self, size: int, files: int | None = None) -> Path:
+        """Drive D: as a fixed disk on a tmpfs of `size` bytes (and at most `files` entries),
+        unmounted at close; skips the test where this user may not mount."""
+        point = self.root / "small_d"
+        point.mkdir()
+        options = f"size={size}" + (f",nr_inodes={files}" if files else "")
+        result = subprocess.run(["mount", "-t", "tmpfs", "-o", options, "tmpfs", str(point)],
+                                stderr=subprocess.PIPE)
+        if result.returncode != 0:
+            import pytest
+            pytest.skip(f"cannot mount a small drive here: {result.stderr.decode().strip()}")
+        self._mounts.append(point)
+        self.map_drive("d", point, "hd")
+        return point
+
     def close(self) -> None:
         for proc in self._children:
             if proc.poll() is None:
                 proc.kill()
         self.stop()
+        for point in self._mounts:
+            subprocess.run(["umount", "-l", str(point)])
         shutil.rmtree(self.root, ignore_errors=True)
 
 

@@ -4,7 +4,6 @@ module that is missing or not the maker's is skipped and the installation goes o
 from __future__ import annotations
 
 import re
-import shutil
 
 import pytest
 

@@ -4,7 +4,6 @@ from __future__ import annotations
 
 import re
 import shutil
-import subprocess
 
 import pytest
 
@@ -54,32 +53,10 @@ def payload_files_in(folder) -> list[str]:
     return [name for name in SMALL_PAYLOAD if (folder / name).is_file()]
 
 
-@pytest.fixture
-def full_drive(prefix):
-    """Drive D: as a fixed disk with far more than the required free bytes but room for
-    only `files` more entries: the disk fills in the middle of the deployment."""
-    mounts = []
-
-    def make(files: int):
-        point = prefix.root / "small_d"
-        point.mkdir()
-        options = f"size=400m,nr_inodes={files}"
-        result = subprocess.run(["mount", "-t", "tmpfs", "-o", options, "tmpfs", str(point)],
-                                stderr=subprocess.PIPE)
-        if result.returncode != 0:
-            pytest.skip(f"cannot mount a small drive here: {result.stderr.decode().strip()}")
-        mounts.append(point)
-        prefix.map_drive("d", point, "hd")
-        return point
-
-    yield make
-    prefix.stop()
-    for point in mounts:
-        subprocess.run(["umount", "-l", str(point)])
-
-
-def test_disk_full_during_deployment_is_no_success(prefix, small_setup, full_drive):
-    drive = full_drive(12)
+def test_disk_full_during_deployment_is_no_success(prefix, small_setup):
+    # Far more than the required free bytes, but room for only 12 more entries: the disk
+    # fills in the middle of the deployment.
+    drive = prefix.mount_small_drive(400 * 1024 * 1024, files=12)
 
     assert prefix.install("/s:D:\\Apps", installer=small_setup) == \
         CODES["kStatusPayloadFileNotPlaced"]

@@ -314,18 +314,6 @@ def plant_newer_version(prefix):
     prefix.reg_add(f"{APP_PATHS}\\NvSafeMain.exe", "Path", "C:\\Old\\Brightwall", view=32)
 
 
-def mount_small_drive(prefix):
-    """Drive D: on a tmpfs with 80 MB free (the prefix restarts to learn its kind)."""
-    point = prefix.root / "small_d"
-    point.mkdir()
-    result = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=81920000", "tmpfs", str(point)],
-                            stderr=subprocess.PIPE)
-    if result.returncode != 0:
-        pytest.skip(f"cannot mount a small drive here: {result.stderr.decode().strip()}")
-    prefix.map_drive("d", point, "hd")
-    return point
-
-
 def plant_older_product_on_d(prefix):
     host = prefix.host_path("D:\\Old\\Brightwall")
     host.mkdir(parents=True)
@@ -353,32 +341,29 @@ def test_a_start_check_shows_its_message_and_the_run_ends_with_0(screen_prefix, 
                                                                   small_drive, prepare,
                                                                   press_install):
     prefix, go = screen_prefix
-    mount = mount_small_drive(prefix) if small_drive else None
+    # Drive D: with 80 MB free (the prefix restarts to learn its kind).
+    if small_drive:
+        prefix.mount_small_drive(81920000)
     prefix, screen = go()
-    try:
-        prepare(prefix)
-        setup = Installer(prefix, screen)
-        if press_install:
-            setup.wait_for_window()
-            setup.settled(f"check-{case}-first")
-            setup.press(*centre(INSTALL_BUTTON), f"check-{case}-press")
-        box = message_box(screen)
-        shot = setup.settled(f"check-{case}")
-        subprocess.run(["convert", str(shot.path), "-crop",
-                        f"{box[2] - box[0]}x{box[3] - box[1]}+{box[0]}+{box[1]}", "+repage",
-                        str(ARTEFACTS / f"check-{case}-box.png")], check=True)
-        click_box_button(screen, box)
-        assert setup.exit_code() == 0
-        if case == "pending-removal":
-            # Declined: no continuation after a restart, and the removal still waits.
-            assert prefix.reg_query(RUN_ONCE, "Tovrents", view=32) is None
-            assert prefix.reg_query(RUN_ONCE, "sdel", view=32) == "C:\\Other\\remove.bat"
-        if case in ("conflicting-product", "unsupported-windows", "pending-removal"):
-            assert nothing_installed(prefix)
-    finally:
-        if mount:
-            prefix.stop()
-            subprocess.run(["umount", "-l", str(mount)])
+    prepare(prefix)
+    setup = Installer(prefix, screen)
+    if press_install:
+        setup.wait_for_window()
+        setup.settled(f"check-{case}-first")
+        setup.press(*centre(INSTALL_BUTTON), f"check-{case}-press")
+    box = message_box(screen)
+    shot = setup.settled(f"check-{case}")
+    subprocess.run(["convert", str(shot.path), "-crop",
+                    f"{box[2] - box[0]}x{box[3] - box[1]}+{box[0]}+{box[1]}", "+repage",
+                    str(ARTEFACTS / f"check-{case}-box.png")], check=True)
+    click_box_button(screen, box)
+    assert setup.exit_code() == 0
+    if case == "pending-removal":
+        # Declined: no continuation after a restart, and the removal still waits.
+        assert prefix.reg_query(RUN_ONCE, "Tovrents", view=32) is None
+        assert prefix.reg_query(RUN_ONCE, "sdel", view=32) == "C:\\Other\\remove.bat"
+    if case in ("conflicting-product", "unsupported-windows", "pending-removal"):
+        assert nothing_installed(prefix)
 
 
 # --- bad input ------------------------------------------------------------------------------------

@@ -194,23 +194,7 @@ def test_drive_kind(prefix, small_setup, kind, code):
 @pytest.fixture
 def small_drive(prefix):
     """Mounts a tmpfs of a chosen size as drive D: (needs the right to mount)."""
-    mounts = []
-
-    def make(size: int):
-        point = prefix.root / "small_d"
-        point.mkdir()
-        result = subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={size}", "tmpfs", str(point)],
-                                stderr=subprocess.PIPE)
-        if result.returncode != 0:
-            pytest.skip(f"cannot mount a small drive here: {result.stderr.decode().strip()}")
-        mounts.append(point)
-        prefix.map_drive("d", point, "hd")
-        return point
-
-    yield make
-    prefix.stop()
-    for point in mounts:
-        subprocess.run(["umount", "-l", str(point)])
+    return prefix.mount_small_drive
 
 
 PAGE = 4096
