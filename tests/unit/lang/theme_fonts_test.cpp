@@ -28,6 +28,21 @@ std::string Block(const std::vector<std::pair<const char*, const char*>>& faces)
 const char kJh[] = "Microsoft JhengHei";
 const char kYaHei[] = "Microsoft YaHei";
 
+// The block for every shipped language: `face`, except where `others` names another.
+std::string ShippedLanguages(const char* face,
+                             const std::vector<std::pair<const char*, const char*>>& others = {}) {
+  static const char* const kLanguages[] = {"en", "es", "hi", "ja", "pt",
+                                           "ru", "tr", "vi", "zh-CN", "zh-TW"};
+  std::vector<std::pair<const char*, const char*>> faces;
+  for (const char* language : kLanguages) {
+    const char* chosen = face;
+    for (const auto& other : others)
+      if (std::string(other.first) == language) chosen = other.second;
+    faces.emplace_back(language, chosen);
+  }
+  return Block(faces);
+}
+
 FakeMachine Windows(LANGID ui, data::OsVersion system, data::OsVersion kernel) {
   FakeMachine machine;
   machine.ui_language = ui;
@@ -66,66 +81,20 @@ class ThemeFonts : public ::testing::Test {
 };
 
 TEST_F(ThemeFonts, WritesOneElementPerLanguageFromTheLastApplyingSelector) {
+  const std::string kWindows10 =
+      ShippedLanguages(kJh, {{"ja", "Yu Gothic UI"}, {"zh-CN", kYaHei}});
   const struct {
     const char* name;
     FakeMachine machine;
     std::string block;
   } cases[] = {
-      {"Windows 10, English UI", Windows(0x0409, {6, 2}, {10, 0}),
-       Block({{"en", kJh},
-              {"es", kJh},
-              {"hi", kJh},
-              {"ja", "Yu Gothic UI"},
-              {"pt", kJh},
-              {"ru", kJh},
-              {"tr", kJh},
-              {"vi", kJh},
-              {"zh-CN", kYaHei},
-              {"zh-TW", kJh}})},
-      {"early Windows 10 kernel 6.4", Windows(0x0409, {6, 2}, {6, 4}),
-       Block({{"en", kJh},
-              {"es", kJh},
-              {"hi", kJh},
-              {"ja", "Yu Gothic UI"},
-              {"pt", kJh},
-              {"ru", kJh},
-              {"tr", kJh},
-              {"vi", kJh},
-              {"zh-CN", kYaHei},
-              {"zh-TW", kJh}})},
+      {"Windows 10, English UI", Windows(0x0409, {6, 2}, {10, 0}), kWindows10},
+      {"early Windows 10 kernel 6.4", Windows(0x0409, {6, 2}, {6, 4}), kWindows10},
       {"shimmed 6.2 on Windows 8.1 is no win10, Russian UI", Windows(0x0419, {6, 2}, {6, 3}),
-       Block({{"en", kJh},
-              {"es", kJh},
-              {"hi", kJh},
-              {"ja", kJh},
-              {"pt", kJh},
-              {"ru", "Segoe UI"},
-              {"tr", kJh},
-              {"vi", kJh},
-              {"zh-CN", kYaHei},
-              {"zh-TW", kJh}})},
+       ShippedLanguages(kJh, {{"ru", "Segoe UI"}, {"zh-CN", kYaHei}})},
       {"Windows 7, Japanese UI", Windows(0x0411, {6, 1}, {6, 1}),
-       Block({{"en", "Meiryo"},
-              {"es", "Meiryo"},
-              {"hi", "Meiryo"},
-              {"ja", "Meiryo"},
-              {"pt", "Meiryo"},
-              {"ru", "Meiryo"},
-              {"tr", "Meiryo"},
-              {"vi", "Meiryo"},
-              {"zh-CN", kYaHei},
-              {"zh-TW", "Meiryo"}})},
-      {"Windows XP, Chinese (PRC) UI", Windows(0x0804, {5, 1}, {5, 1}),
-       Block({{"en", kYaHei},
-              {"es", kYaHei},
-              {"hi", kYaHei},
-              {"ja", kYaHei},
-              {"pt", kYaHei},
-              {"ru", kYaHei},
-              {"tr", kYaHei},
-              {"vi", kYaHei},
-              {"zh-CN", kYaHei},
-              {"zh-TW", kYaHei}})},
+       ShippedLanguages("Meiryo", {{"zh-CN", kYaHei}})},
+      {"Windows XP, Chinese (PRC) UI", Windows(0x0804, {5, 1}, {5, 1}), ShippedLanguages(kYaHei)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
