@@ -15,7 +15,7 @@ echo "installer: $build/BrightwallSetup.exe ($(stat -c %s "$build/BrightwallSetu
 prefix=$build/wine/main-job
 rm -rf "$prefix"
 bash "$repo/tests/make_prefix.sh" "$build/wine/templates/win64" win64
-cp -a "$build/wine/templates/win64" "$prefix"
+bash "$repo/tests/copy_prefix.sh" "$build/wine/templates/win64" "$prefix"
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 
 # Polls `$@` every 0.2 s until it succeeds, at most $1 seconds.

@@ -22,6 +22,7 @@ INSTALLER = BUILD / "BrightwallSetup.exe"
 BWTEST = BUILD / "tests" / "bwtest.exe"
 TEMPLATES = BUILD / "wine" / "templates"
 MAKE_PREFIX = REPO / "tests" / "make_prefix.sh"
+COPY_PREFIX = REPO / "tests" / "copy_prefix.sh"
 
 BASE_ENV = {
     "WINEDEBUG": "-all",
@@ -53,7 +54,7 @@ class Prefix:
         self.arch = arch
         shutil.rmtree(root, ignore_errors=True)
         root.parent.mkdir(parents=True, exist_ok=True)
-        subprocess.run(["cp", "-a", "--reflink=auto", str(template(arch)), str(root)], check=True)
+        subprocess.run(["bash", str(COPY_PREFIX), str(template(arch)), str(root)], check=True)
         self._children: list[subprocess.Popen] = []
         self._mounts: list[Path] = []
         self._keeper = None

@@ -32,7 +32,7 @@ add_dependencies(unit_${name} bw_program_helper)
 # profiles or write the shipped script's machine-wide values.
 set(bw_script_prefix "${CMAKE_BINARY_DIR}/wine/script-private")
 add_test(NAME unit_script_private_prefix
-         COMMAND sh -c "rm -rf '${bw_script_prefix}' && cp -a --reflink=auto '${BW_UNIT_TEMPLATE}' '${bw_script_prefix}'")
+         COMMAND sh -c "'${CMAKE_CURRENT_SOURCE_DIR}/copy_prefix.sh' '${BW_UNIT_TEMPLATE}' '${bw_script_prefix}'")
 set_tests_properties(unit_script_private_prefix PROPERTIES
                      FIXTURES_REQUIRED wine_unit_prefix FIXTURES_SETUP bw_script_private)
 foreach(suite ShippedScript PerUser)

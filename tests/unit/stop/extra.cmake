@@ -9,7 +9,7 @@ target_sources(unit_${name} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/unit/support/tr
 
 set(bw_stop_prefix "${CMAKE_BINARY_DIR}/wine/stop-private")
 add_test(NAME unit_stop_private_prefix
-         COMMAND sh -c "rm -rf '${bw_stop_prefix}' && cp -a --reflink=auto '${BW_UNIT_TEMPLATE}' '${bw_stop_prefix}' && export WINEPREFIX='${bw_stop_prefix}' WINEDEBUG=-all && { wine reg delete 'HKCU\\Software\\Wine\\Drivers' /v Graphics /f >/dev/null 2>&1; wineserver -w; }")
+         COMMAND sh -c "'${CMAKE_CURRENT_SOURCE_DIR}/copy_prefix.sh' '${BW_UNIT_TEMPLATE}' '${bw_stop_prefix}' && export WINEPREFIX='${bw_stop_prefix}' WINEDEBUG=-all && { wine reg delete 'HKCU\\Software\\Wine\\Drivers' /v Graphics /f >/dev/null 2>&1; wineserver -w; }")
 set_tests_properties(unit_stop_private_prefix PROPERTIES
                      FIXTURES_REQUIRED wine_unit_prefix FIXTURES_SETUP bw_stop_private)
 add_test(NAME unit_stop_private

@@ -5,7 +5,7 @@ target_sources(unit_${name} PRIVATE "${folder}/data/system_tests.rc")
 
 set(bw_versions_prefix "${CMAKE_BINARY_DIR}/wine/versions")
 add_test(NAME unit_system_versions_prefix
-         COMMAND sh -c "rm -rf '${bw_versions_prefix}' && cp -a --reflink=auto '${BW_UNIT_TEMPLATE}' '${bw_versions_prefix}'")
+         COMMAND sh -c "'${CMAKE_CURRENT_SOURCE_DIR}/copy_prefix.sh' '${BW_UNIT_TEMPLATE}' '${bw_versions_prefix}'")
 set_tests_properties(unit_system_versions_prefix PROPERTIES
                      FIXTURES_REQUIRED wine_unit_prefix FIXTURES_SETUP bw_versions_prefix)
 foreach(version winxp64 win7 win8 win81 win10)
