@@ -22,12 +22,21 @@ bool ClientGone(DWORD error) {
 
 }  // namespace
 
-PipeConnection::PipeConnection(base::UniqueFileHandle pipe, HANDLE stop)
+PipeConnection::PipeConnection(base::UniqueFileHandle pipe, HANDLE stop,
+                               DWORD request_timeout_ms)
     : pipe_(std::move(pipe)),
       stop_(Duplicate(stop)),
-      io_event_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
+      io_event_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+      request_timeout_ms_(request_timeout_ms),
+      exchange_started_(::GetTickCount()) {
   if (!stop_ || !io_event_)
     throw TTransportException(TTransportException::NOT_OPEN, "connection cannot be set up");
+}
+
+DWORD PipeConnection::Remaining() const {
+  if (request_timeout_ms_ == INFINITE) return INFINITE;
+  const DWORD elapsed = ::GetTickCount() - exchange_started_;
+  return elapsed >= request_timeout_ms_ ? 0 : request_timeout_ms_ - elapsed;
 }
 
 DWORD PipeConnection::Complete(BOOL started, OVERLAPPED* overlapped) {
@@ -40,10 +49,13 @@ DWORD PipeConnection::Complete(BOOL started, OVERLAPPED* overlapped) {
       throw TTransportException(TTransportException::UNKNOWN, "pipe I/O failed");
   }
   HANDLE waits[2] = {overlapped->hEvent, stop_.get()};
-  if (::WaitForMultipleObjects(2, waits, FALSE, INFINITE) != WAIT_OBJECT_0) {
+  const DWORD waited = ::WaitForMultipleObjects(2, waits, FALSE, Remaining());
+  if (waited != WAIT_OBJECT_0) {
     // The OVERLAPPED lives on the caller's stack: the call must be over before it goes.
     ::CancelIo(pipe_.get());
     ::GetOverlappedResult(pipe_.get(), overlapped, &bytes, TRUE);
+    if (waited == WAIT_TIMEOUT)
+      throw TTransportException(TTransportException::TIMED_OUT, "client too slow");
     throw TTransportException(TTransportException::INTERRUPTED, "server stopping");
   }
   if (!::GetOverlappedResult(pipe_.get(), overlapped, &bytes, FALSE)) {
@@ -70,6 +82,8 @@ uint32_t PipeConnection::read(uint8_t* buf, uint32_t len) {
 }
 
 void PipeConnection::write(const uint8_t* buf, uint32_t len) {
+  // However long the handler took, the answer has its own time to go out.
+  exchange_started_ = ::GetTickCount();
   uint32_t written = 0;
   while (written < len) {
     if (!pipe_) throw TTransportException(TTransportException::NOT_OPEN, "connection closed");
@@ -82,6 +96,8 @@ void PipeConnection::write(const uint8_t* buf, uint32_t len) {
     if (bytes == 0) throw TTransportException(TTransportException::UNKNOWN, "pipe write stalled");
     written += bytes;
   }
+  // The answer is out: the client's next request has its own time.
+  exchange_started_ = ::GetTickCount();
 }
 
 }  // namespace trayipc

@@ -1,5 +1,7 @@
 // One connected pipe instance on the serving side, read and written with overlapped
-// I/O that a stop event can cut short. The library's own pipe transport can leave a
+// I/O that a stop event can cut short. A client has a bounded time for each request: one
+// that connects and stays silent, or sends a byte now and then, is dropped, so that a few
+// such clients cannot hold every worker of the server. The library's own pipe transport can leave a
 // worker waiting forever for a read it never started when a client sends a few bytes
 // and hangs up, which would let a hostile client use up the call-back server.
 #pragma once
@@ -18,24 +20,30 @@ namespace trayipc {
 class PipeConnection : public apache::thrift::transport::TVirtualTransport<PipeConnection> {
  public:
   // Takes over `pipe` (a connected overlapped server end) and a duplicate of `stop`.
-  PipeConnection(base::UniqueFileHandle pipe, HANDLE stop);
+  // `request_timeout_ms` (INFINITE: no bound) runs from the connection and from each
+  // answer written.
+  PipeConnection(base::UniqueFileHandle pipe, HANDLE stop, DWORD request_timeout_ms);
 
   bool isOpen() const override { return pipe_.valid(); }
   bool peek() override { return isOpen(); }
   void open() override {}
   void close() override { pipe_.reset(); }
 
-  // END_OF_FILE when the client has gone, INTERRUPTED once the server stops.
+  // END_OF_FILE when the client has gone, INTERRUPTED once the server stops, TIMED_OUT
+  // when the client took too long.
   uint32_t read(uint8_t* buf, uint32_t len);
   void write(const uint8_t* buf, uint32_t len);
 
  private:
   // Runs one overlapped call to its end; the bytes it moved.
   DWORD Complete(BOOL started, OVERLAPPED* overlapped);
+  DWORD Remaining() const;
 
   base::UniqueFileHandle pipe_;
   base::UniqueKernelHandle stop_;
   base::UniqueKernelHandle io_event_;
+  DWORD request_timeout_ms_;
+  DWORD exchange_started_;
 };
 
 }  // namespace trayipc

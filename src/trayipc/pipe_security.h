@@ -1,5 +1,6 @@
-// The access rule of every pipe this product serves: SYSTEM, administrators and the
-// interactive user may connect; network logons are refused outright.
+// The access rule of every pipe this product serves: SYSTEM and administrators have full
+// access, the interactive user may read and write as a client; network logons are
+// refused outright.
 #pragma once
 
 #include <windows.h>
@@ -13,6 +14,7 @@ class PipeSecurity {
   PipeSecurity();
   // Null when the descriptor could not be built: the caller must then not serve.
   SECURITY_ATTRIBUTES* attributes() { return descriptor_ ? &attributes_ : nullptr; }
+  PSECURITY_DESCRIPTOR descriptor() const { return descriptor_.get(); }
 
  private:
   base::UniqueLocalMemory descriptor_;

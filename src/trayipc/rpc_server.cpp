@@ -20,7 +20,8 @@ bool RpcServer::Serve(std::shared_ptr<apache::thrift::TProcessor> processor,
   std::shared_ptr<TThreadPoolServer> server;
   try {
     auto transport = std::make_shared<PipeServerTransport>(
-        settings.pipe_path, settings.max_instances, settings.buffer_size, settings.on_pipe_created);
+        settings.pipe_path, settings.max_instances, settings.buffer_size, settings.request_timeout_ms,
+        settings.on_pipe_created);
     std::shared_ptr<ThreadManager> threads =
         ThreadManager::newSimpleThreadManager(settings.workers);
     threads->threadFactory(std::make_shared<ThreadFactory>());

@@ -31,6 +31,8 @@ struct RpcServerSettings {
   DWORD max_instances = 10;
   DWORD buffer_size = 0x100000;
   size_t workers = 4;
+  // How long a client has for each request before it is dropped (INFINITE: no bound).
+  DWORD request_timeout_ms = INFINITE;
   // Told the handle of each pipe instance before the server waits on it.
   std::function<void(HANDLE)> on_pipe_created;
   std::shared_ptr<apache::thrift::server::TServerEventHandler> event_handler;

@@ -31,42 +31,34 @@ std::string WindowClassOnWire(const std::wstring& class_name) {
   return bytes;
 }
 
+namespace {
+
+// Logs the request's outcome under `what` and turns it into the request's result.
+int Logged(const wchar_t* what, int result) {
+  const wchar_t* outcome = result == kSent ? L"sent" : result == kNotOpen ? L"no tray to call"
+                                                                          : L"failed";
+  base::Log(std::wstring(L"tray call ") + what + L": " + outcome);
+  return result;
+}
+
+}  // namespace
+
 int AskTrayToCloseWindows() {
-  TrayClient::Connect();
-  nvtray::NvTrayServiceClient* service = TrayClient::Service();
-  if (!service) {
-    base::Log(L"tray call SendMsg2Users (close windows): no tray to call");
-    return kNotOpen;
-  }
-  try {
-    nvtray::NvWndCopyData exit_command;
-    exit_command.dwMsgID = static_cast<int32_t>(kMonitorExitTag);
-    exit_command.dwBufferSize = 0;
-    service->SendMsg2Users(kAllSessions, WindowClassOnWire(kMonitorWindowClass), std::string(),
-                           WM_COPYDATA, 0, 0, exit_command);
-  } catch (const std::exception&) {
-    base::Log(L"tray call SendMsg2Users (close windows): failed");
-    return kThriftFailure;
-  }
-  base::Log(L"tray call SendMsg2Users (close windows): sent");
-  return kSent;
+  const std::string window_class = WindowClassOnWire(kMonitorWindowClass);
+  return Logged(L"SendMsg2Users (close windows)",
+                TrayClient::Call([&](nvtray::NvTrayServiceClient& service) {
+                  nvtray::NvWndCopyData exit_command;
+                  exit_command.dwMsgID = static_cast<int32_t>(kMonitorExitTag);
+                  exit_command.dwBufferSize = 0;
+                  service.SendMsg2Users(kAllSessions, window_class, std::string(), WM_COPYDATA, 0,
+                                        0, exit_command);
+                }));
 }
 
 int StopTrayService() {
-  TrayClient::Connect();
-  nvtray::NvTrayServiceClient* service = TrayClient::Service();
-  if (!service) {
-    base::Log(L"tray call stopService: no tray to call");
-    return kNotOpen;
-  }
-  try {
-    service->stopService();
-  } catch (const std::exception&) {
-    base::Log(L"tray call stopService: failed");
-    return kThriftFailure;
-  }
-  base::Log(L"tray call stopService: sent");
-  return kSent;
+  return Logged(L"stopService", TrayClient::Call([](nvtray::NvTrayServiceClient& service) {
+                  service.stopService();
+                }));
 }
 
 }  // namespace trayipc

@@ -54,6 +54,7 @@ unsigned __stdcall ServeCallbacks(void* parameter) {
     settings.max_instances = kCallbackInstances;
     settings.buffer_size = kCallbackBufferSize;
     settings.workers = kCallbackWorkers;
+    settings.request_timeout_ms = kCallbackRequestTimeoutMs;
     settings.on_pipe_created = [](HANDLE pipe) { g_pipe_handle.store(HandleValue(pipe)); };
     settings.event_handler = std::make_shared<ServerEventLog>();
     auto handler = std::make_shared<NvTraySimpleServerHandler>();

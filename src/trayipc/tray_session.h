@@ -8,6 +8,11 @@
 
 namespace trayipc {
 
+// A caller of the call-back pipe has this long for each request (from connecting, and
+// from each answer) before it is dropped: the tray asks and hangs up at once, so a client
+// that lingers is one that means to hold a worker.
+constexpr unsigned long kCallbackRequestTimeoutMs = 5000;
+
 class TraySession {
  public:
   // Forms the call-back pipe name of this process. 1, or -1 when memory runs out.

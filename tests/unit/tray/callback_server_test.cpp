@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "NvTrayClient.h"
 #include "base/strings.h"
@@ -251,6 +252,72 @@ TEST_F(CallbackServerTest, PipeAdmitsOnlySystemAdministratorsAndTheInteractiveUs
   EXPECT_NE(text.find(L"(D;;"), std::wstring::npos) << "no deny entry for network logons: " << text;
   for (const wchar_t* trustee : {L";;;SY)", L";;;BA)", L";;;IU)", L";;;NU)"})
     EXPECT_NE(text.find(trustee), std::wstring::npos) << trustee << " missing from " << text;
+}
+
+}  // namespace
+
+namespace {
+
+// Whether the server has let go of this client's connection: reading then fails with a
+// broken pipe instead of waiting.
+bool DroppedByTheServer(HANDLE pipe) {
+  return testing_support::WaitUntil(
+      [pipe] { return !::PeekNamedPipe(pipe, nullptr, 0, nullptr, nullptr, nullptr); });
+}
+
+TEST_F(CallbackServerTest, IdleClientsAsManyAsTheWorkersAreDroppedAndAGoodClientIsServed) {
+  std::vector<base::UniqueFileHandle> idle;
+  for (int i = 0; i < 4; ++i) {
+    idle.push_back(traytest::OpenRawPipe(TraySession::CallbackPipeName()));
+    ASSERT_TRUE(idle.back()) << "idle client " << i;
+  }
+  // Every worker holds an idle client now; the call waits until the first is dropped.
+  Caller caller = Connect();
+  EXPECT_EQ(caller.client->TestValueClient(13, 0), 13);
+  for (size_t i = 0; i < idle.size(); ++i)
+    EXPECT_TRUE(DroppedByTheServer(idle[i].get())) << "idle client " << i << " still held";
+}
+
+TEST_F(CallbackServerTest, AClientThatSendsItsRequestAByteAtATimeIsCutOff) {
+  base::UniqueFileHandle slow = traytest::OpenRawPipe(TraySession::CallbackPipeName());
+  ASSERT_TRUE(slow);
+  // A well-formed header announcing a method name of 1000 bytes, which then come one by
+  // one: each read is short, the request as a whole is what has a bound.
+  constexpr size_t kNameLength = 1000;
+  ASSERT_TRUE(traytest::WriteRaw(slow.get(), I32(0x80010001u) + I32(kNameLength)));
+  bool cut_off = false;
+  for (size_t i = 0; !cut_off && i < kNameLength; ++i) {
+    cut_off = !traytest::WriteRaw(slow.get(), "a");
+    if (!cut_off) ::Sleep(50);
+  }
+  EXPECT_TRUE(cut_off || DroppedByTheServer(slow.get())) << "the slow client is still served";
+  Caller caller = Connect();
+  EXPECT_EQ(caller.client->TestValueClient(17, 0), 17);
+}
+
+TEST_F(CallbackServerTest, GarbageDropsOnlyItsOwnConnection) {
+  base::UniqueFileHandle garbage = traytest::OpenRawPipe(TraySession::CallbackPipeName());
+  ASSERT_TRUE(garbage);
+  ASSERT_TRUE(traytest::WriteRaw(garbage.get(), std::string(300, '\xC3')));
+  EXPECT_TRUE(DroppedByTheServer(garbage.get()));
+  Caller caller = Connect();
+  EXPECT_EQ(caller.client->TestValueClient(19, 0), 19);
+}
+
+// Another program that created a pipe of our name first must not find our server joining
+// its pipe: the tray would then talk to whichever instance it reached.
+TEST(CallbackServerSquatted, APipeOfTheSameNameMadeBeforehandMakesTheServerGiveUp) {
+  ASSERT_EQ(TraySession::Prepare(), 1);
+  base::UniqueFileHandle squatter(::CreateNamedPipeW(
+      TraySession::CallbackPipeName().c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_MESSAGE | PIPE_WAIT,
+      PIPE_UNLIMITED_INSTANCES, 4096, 4096, 0, nullptr));
+  ASSERT_TRUE(squatter);
+  traytest::SessionServerThread server_thread = traytest::SessionServerThread::Start();
+  EXPECT_TRUE(testing_support::WaitUntil([] { return !TraySession::ServerThreadRunning(); }))
+      << "the server serves beside the other program's pipe";
+  EXPECT_EQ(TraySession::PipeHandleValue(), 0) << "an instance of ours was made";
+  TraySession::Stop();
+  TraySession::Release();
 }
 
 }  // namespace

@@ -8,8 +8,11 @@
 #include <memory>
 
 #include "NvTrayService.h"
+#include "base/files.h"
 #include "base/strings.h"
+#include "mute_server.h"
 #include "session_thread.h"
+#include "support/waiting.h"
 #include "support/tray/fake_tray.h"
 #include "trayipc/tray_client.h"
 #include "trayipc/tray_keys.h"
@@ -30,6 +33,9 @@ class TraySessionTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_EQ(TraySession::Prepare(), 1);
     TraySession::Start();
+    // The stand-in tray serves from this very program.
+    TrayClient::SetServerCheck(
+        [](const std::wstring& image) { return base::EqualsNoCase(image, base::ModulePath()); });
   }
   void TearDown() override {
     TraySession::Stop();
@@ -143,19 +149,19 @@ TEST_F(TraySessionTest, OtherServiceCallsRoundTrip) {
   auto tray = std::make_shared<RecordingTray>();
   auto server = RunTray(traytest::TrayProcessor(tray));
   ASSERT_EQ(TrayClient::Connect(), trayipc::kRegistered);
-  nvtray::NvTrayServiceClient* service = TrayClient::Service();
-  ASSERT_NE(service, nullptr);
-
-  EXPECT_TRUE(service->ping(5));
-  EXPECT_FALSE(service->ping(-5));
-  EXPECT_EQ(service->TestValue(21, trayipc::kTrayMagicKey), 42);
-  nvtray::NvEventInfo event;
-  event.dwEventID = 99;
-  event.lpData = std::string("\0\xFF\x10", 3);
-  service->HipsFnCallBack(event, 123);
-  service->ReplyMessage2Srv(7, 8, 9);
   std::map<int32_t, nvtray::TraySrvArg> scan;
-  service->ScanMessageToSrv(scan, std::string("\x01\x00\x02", 3));
+  ASSERT_EQ(TrayClient::Call([&](nvtray::NvTrayServiceClient& service) {
+              EXPECT_TRUE(service.ping(5));
+              EXPECT_FALSE(service.ping(-5));
+              EXPECT_EQ(service.TestValue(21, trayipc::kTrayMagicKey), 42);
+              nvtray::NvEventInfo event;
+              event.dwEventID = 99;
+              event.lpData = std::string("\0\xFF\x10", 3);
+              service.HipsFnCallBack(event, 123);
+              service.ReplyMessage2Srv(7, 8, 9);
+              service.ScanMessageToSrv(scan, std::string("\x01\x00\x02", 3));
+            }),
+            1);
   ASSERT_EQ(scan.count(4), 1u);
   EXPECT_EQ(scan[4].i32Value, 44);
   EXPECT_EQ(scan[4].blobData, std::string("\x01\x00\x02", 3));
@@ -195,6 +201,89 @@ TEST_F(TraySessionTest, CloseWithoutAnyRequestAndTwiceIsHarmless) {
   TrayClient::Close();
   TrayClient::Close();
   EXPECT_FALSE(TrayClient::Exists());
+}
+
+// Whoever serves the tray pipe is named to the check before anything is sent to it.
+TEST_F(TraySessionTest, AServerTheCheckRefusesIsToldNothing) {
+  auto shown = std::make_shared<std::wstring>();
+  TrayClient::SetServerCheck([shown](const std::wstring& image) {
+    *shown = image;
+    return false;
+  });
+  auto tray = std::make_shared<RecordingTray>();
+  auto server = RunTray(traytest::TrayProcessor(tray));
+  EXPECT_EQ(TrayClient::Connect(), trayipc::kTrayNotTrusted);
+  EXPECT_EQ(trayipc::AskTrayToCloseWindows(), trayipc::kNotOpen);
+  EXPECT_EQ(trayipc::StopTrayService(), trayipc::kNotOpen);
+  EXPECT_TRUE(tray->Calls().empty()) << "registration, key or request reached the server";
+  EXPECT_TRUE(base::EqualsNoCase(*shown, base::ModulePath())) << "the check was shown " << base::WideToUtf8(*shown);
+}
+
+TEST_F(TraySessionTest, WithoutACheckNoServerIsTrusted) {
+  TrayClient::SetServerCheck(nullptr);
+  auto tray = std::make_shared<RecordingTray>();
+  auto server = RunTray(traytest::TrayProcessor(tray));
+  EXPECT_EQ(TrayClient::Connect(), trayipc::kTrayNotTrusted);
+  EXPECT_EQ(trayipc::AskTrayToCloseWindows(), trayipc::kNotOpen);
+  EXPECT_TRUE(tray->Calls().empty());
+}
+
+struct StallCase {
+  const char* what;
+  traytest::MuteServer::After after;
+};
+
+// A tray that takes the registration and then never answers, or hangs up: the request
+// ends (within the call bound) with nothing open, and the run can go on.
+TEST_F(TraySessionTest, ATrayThatStallsOrHangsUpInACallEndsTheRequest) {
+  for (const StallCase& c : {StallCase{"never answers", traytest::MuteServer::After::kNeverAnswer},
+                             StallCase{"hangs up", traytest::MuteServer::After::kHangUp}}) {
+    SCOPED_TRACE(c.what);
+    {
+      traytest::MuteServer tray(traytest::TrayPipePath(), c.after);
+      ASSERT_TRUE(tray.listening());
+      testing_support::CallOnThread request(
+          [] { EXPECT_EQ(trayipc::AskTrayToCloseWindows(), trayipc::kNotOpen); });
+      EXPECT_TRUE(request.WaitFinished()) << "the request waits on the tray without end";
+      EXPECT_NE(tray.received().find("RegisterClient"), std::string::npos);
+      EXPECT_FALSE(TrayClient::IsOpen());
+    }
+    TrayClient::Close();
+  }
+}
+
+class HangingCloseTray : public RecordingTray {
+ public:
+  HangingCloseTray()
+      : entered_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+        release_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+  int32_t SendMsg2Users(int32_t, const std::string&, const std::string&, int32_t, int32_t, int32_t,
+                        const nvtray::NvWndCopyData&) override {
+    ::SetEvent(entered_.get());
+    ::WaitForSingleObject(release_.get(), INFINITE);
+    return 0;
+  }
+  HANDLE entered() const { return entered_.get(); }
+  void Release() { ::SetEvent(release_.get()); }
+
+ private:
+  base::UniqueKernelHandle entered_;
+  base::UniqueKernelHandle release_;
+};
+
+// Tear-down closes the client while the install thread is still in a call to a hung tray:
+// the close waits for that call to run out, and the thread never meets a freed client.
+TEST_F(TraySessionTest, ClosingTheClientDuringAHungCallWaitsForTheCallToEnd) {
+  auto tray = std::make_shared<HangingCloseTray>();
+  auto server = RunTray(traytest::TrayProcessor(tray));
+  int result = 99;
+  testing_support::CallOnThread request([&result] { result = trayipc::AskTrayToCloseWindows(); });
+  ASSERT_EQ(::WaitForSingleObject(tray->entered(), testing_support::kEventBoundMs), WAIT_OBJECT_0);
+  TrayClient::Close();
+  EXPECT_FALSE(TrayClient::Exists());
+  EXPECT_TRUE(request.WaitFinished());
+  EXPECT_EQ(result, trayipc::kThriftFailure);
+  tray->Release();
 }
 
 TEST(TraySessionLifecycle, ReleaseTwiceFreesTheNameOnce) {
