@@ -54,6 +54,9 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int) {
     settings.max_instances = kTrayInstances;
     settings.buffer_size = kTrayBufferSize;
     settings.workers = kTrayWorkers;
+    // A client such as the installer keeps its one connection for the whole of its run,
+    // with long quiet spells between its requests.
+    settings.request_timeout_ms = INFINITE;
     // Clients can connect once the first pipe instance exists: that is when the
     // record says "serving".
     settings.on_pipe_created = [&record, first = true](HANDLE) mutable {

@@ -13,6 +13,7 @@
 #include "NvTrayClient.h"
 #include "base/strings.h"
 #include "call_record.h"
+#include "fault.h"
 #include "service_stop.h"
 #include "trayipc/tray_keys.h"
 #include "trayipc/wire_settings.h"
@@ -101,6 +102,10 @@ void TrayServiceHandler::RegisterClient(nvtray::NvRegResult& _return,
                                         int32_t i32PipePortHandle, int32_t i32ClientType) {
   record_->Write(Printf("RegisterClient pipe=%s pid=%d handle=%d type=%d", u8StrClientPipe.c_str(),
                         iPid, i32PipePortHandle, i32ClientType));
+  if (ConfiguredFault() == Fault::kMute) {
+    record_->Write("RegisterClient left unanswered");
+    HangForever();
+  }
   _return.i32Accepted = u8StrClientPipe.empty() ? 0 : 1;
   if (_return.i32Accepted) record_->Write(ProbeClient(u8StrClientPipe));
 }
@@ -134,6 +139,16 @@ int32_t TrayServiceHandler::SendMsg2Users(int32_t iSessionFrom, const std::strin
                                           int32_t lParam, const nvtray::NvWndCopyData& stCopyData) {
   const std::wstring window_class = FromWireUtf16(strClass);
   const std::wstring title = FromWireUtf16(strWnd);
+  switch (ConfiguredFault()) {
+    case Fault::kHangOnClose:
+      record_->Write("SendMsg2Users hanging");
+      HangForever();
+    case Fault::kCrashOnClose:
+      record_->Write("SendMsg2Users crashing");
+      DieAbruptly();
+    default:
+      break;
+  }
   const int reached =
       window_class.empty()
           ? 0

@@ -29,6 +29,7 @@
 #include "engine/conflict_checks.h"
 #include "engine/finish_install.h"
 #include "engine/install_preconditions.h"
+#include "engine/tray_trust.h"
 #include "engine/install_proc.h"
 #include "engine/run_flags.h"
 #include "engine/self_protection_query.h"
@@ -312,6 +313,7 @@ int RunInstaller(HINSTANCE instance, const wchar_t* command_line, int show_comma
   ::InitCommonControlsEx(&controls);
   trayipc::TraySession::Prepare();
   trayipc::TraySession::Start();
+  engine::TrustOnlyTheProductTray();
 
   const int result = engine::Flags().silent ? RunSilentRoad() : RunInteractiveRoad(session);
   if (result == base::kExitSuccess) OpenReferralLink();

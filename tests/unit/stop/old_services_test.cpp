@@ -10,6 +10,8 @@
 
 #include <memory>
 
+#include "base/files.h"
+#include "base/strings.h"
 #include "stop_support.h"
 #include "support/tray/fake_tray.h"
 #include "support/test_service.h"
@@ -38,6 +40,9 @@ class OldServices : public ::testing::Test {
     server_ =
         std::make_unique<ServerOnThread>(traytest::TrayProcessor(tray_), traytest::TrayPipePath());
     ASSERT_TRUE(server_->WaitUntilListening(kBound));
+    // The stand-in tray serves from this very program.
+    trayipc::TrayClient::SetServerCheck(
+        [](const std::wstring& image) { return base::EqualsNoCase(image, base::ModulePath()); });
   }
   // The tray client lives for the whole process; each test starts without one.
   void TearDown() override {
