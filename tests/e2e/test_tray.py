@@ -6,11 +6,14 @@ tray_session_probe.exe, which drives the session exactly as the worker will: sta
 call-back server, make the requests, stop and release the session, close the client.
 """
 import re
+import shutil
 import subprocess
+import time
 
 import pytest
 
-from harness import BUILD, host_to_windows, wait_until
+from harness import BUILD, BWTEST, host_to_windows, wait_until
+from payload_tools import DEFAULT_FOLDER
 
 TRAY_DIR = BUILD / "product" / "bin" / "safemon"
 PROBE = BUILD / "tests" / "tray_session_probe.exe"
@@ -21,13 +24,17 @@ PROBE_OK = 11  # the probe's exit code for a request that was sent (1 + 10)
 
 
 class Tray:
-    """The sample tray running in the prefix until it exits or the test ends."""
+    """The sample tray running in the prefix until it exits or the test ends; `program` is
+    its file on the host (the build's own by default), `fault` its BW_TRAY_FAULT."""
 
-    def __init__(self, prefix, name):
+    def __init__(self, prefix, name, program=None, fault=None):
         self.prefix = prefix
         self.record_path = prefix.host_path(RECORD)
+        env = {"BW_TRAY_RECORD": RECORD}
+        if fault:
+            env["BW_TRAY_FAULT"] = fault
         self.proc = subprocess.Popen(
-            ["wine", str(TRAY_DIR / name)], env=prefix.env({"BW_TRAY_RECORD": RECORD}),
+            ["wine", str(program or TRAY_DIR / name)], env=prefix.env(env),
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         prefix._children.append(self.proc)
         assert wait_until(lambda: "serving" in self.lines(), timeout=60), self.lines()
@@ -46,7 +53,16 @@ class Tray:
 
 
 def probe(prefix, *requests):
-    return prefix.run(PROBE, *requests, timeout=120)
+    # The probe talks only to a tray serving from the build's tray folder.
+    return prefix.run(PROBE, "trust=" + host_to_windows(TRAY_DIR), *requests, timeout=120)
+
+
+def installed_tray(prefix, fault=None, name="NvSafeTray.exe"):
+    """The sample tray started from the install folder, where the installer expects it."""
+    target = prefix.host_path(DEFAULT_FOLDER[prefix.arch] + "\\safemon\\" + name)
+    target.parent.mkdir(parents=True, exist_ok=True)
+    shutil.copyfile(TRAY_DIR / name, target)
+    return Tray(prefix, name, program=target, fault=fault)
 
 
 def only(lines, prefix_text):
@@ -113,7 +129,7 @@ def test_without_a_tray_the_requests_send_nothing(prefix):
 
 
 def test_installer_asks_the_running_tray_to_close(prefix, small_setup):
-    tray = Tray(prefix, "NvSafeTray.exe")
+    tray = installed_tray(prefix)
     assert prefix.install("/s", installer=small_setup) == 0
     assert tray.exited(timeout=30), tray.lines()
     lines = tray.lines()
@@ -122,3 +138,46 @@ def test_installer_asks_the_running_tray_to_close(prefix, small_setup):
     close = only(lines, "SendMsg2Users ")
     assert "class=VantorSafeMonClass" in close and f"tag={EXIT_TAG}" in close
     assert lines.index(registration) < lines.index(close)
+
+
+def test_a_tray_program_outside_the_install_folder_is_told_nothing(prefix, small_setup):
+    tray = Tray(prefix, "NvSafeTray.exe")
+    assert prefix.install("/s", installer=small_setup) == 0
+    assert not any(line.startswith(("RegisterClient", "SetAuthKey", "SendMsg2Users"))
+                   for line in tray.lines()), tray.lines()
+
+
+def test_a_program_squatting_on_the_tray_pipe_is_told_nothing(prefix, small_setup):
+    record = prefix.host_path("C:\\squat.txt")
+    squatter = subprocess.Popen(
+        ["wine", str(BWTEST), "squat-tray-pipe", "C:\\squat.txt", "600"], env=prefix.env(),
+        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    prefix._children.append(squatter)
+    assert wait_until(lambda: record.exists() and "squatting" in record.read_text(), timeout=60)
+    assert prefix.install("/s", installer=small_setup) == 0
+    clients = [line for line in record.read_text().splitlines() if line.startswith("client ")]
+    # The installer opened the pipe to see who serves it, then left without a word.
+    assert clients, "the installer never reached the pipe"
+    assert set(clients) == {"client bytes=0"}, clients
+
+
+@pytest.mark.parametrize("fault, seen", [
+    ("mute", "RegisterClient left unanswered"),
+    ("hang-close", "SendMsg2Users hanging"),
+    ("crash-close", "SendMsg2Users crashing"),
+])
+def test_a_tray_that_hangs_or_dies_in_a_call_cannot_hold_up_the_silent_run(
+        prefix, small_setup, fault, seen):
+    tray = installed_tray(prefix, fault=fault)
+    started = time.monotonic()
+    # The run's own bounds end it; the timeout only keeps a hung run from hanging the suite.
+    assert prefix.install("/s", installer=small_setup, timeout=240) == 0
+    print(f"silent run with a {fault} tray: {time.monotonic() - started:.1f} s")
+    lines = tray.lines()
+    assert seen in lines, lines
+    if fault == "mute":
+        assert not any(line.startswith("SetAuthKey") for line in lines), lines
+    else:
+        assert only(lines, "SetAuthKey ").endswith(f"key={CLIENT_KEY} valid=1")
+    # A tray that did not go when asked is ended with the product's other programs.
+    assert tray.exited(timeout=30), lines

@@ -10,6 +10,8 @@
 //   bwtest run-limited EXE [ARGS...]      the same with the limited linked token
 //   bwtest trace-limited EXE [ARGS...]    the same, and reports every process it starts and
 //                                         closes its windows (see TraceLimited)
+//   bwtest squat-tray-pipe RECORD SECONDS creates the tray's pipe before any tray does and
+//                                         appends to RECORD what each client sent it
 #include <windows.h>
 #include <sddl.h>
 
@@ -20,6 +22,8 @@
 
 #include "base/files.h"
 #include "base/scoped_handle.h"
+#include "base/strings.h"
+#include "trayipc/pipe_names.h"
 
 namespace {
 
@@ -244,6 +248,56 @@ int TraceLimited(int argc, wchar_t** argv) {
   }
 }
 
+void AppendLine(const std::wstring& path, const std::string& line) {
+  base::UniqueFileHandle file(::CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
+                                            OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return;
+  const std::string text = line + "\r\n";
+  DWORD written = 0;
+  ::WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+}
+
+struct Squat {
+  HANDLE pipe;
+  std::wstring record;
+};
+
+DWORD WINAPI ServeSquat(void* parameter) {
+  const Squat* squat = static_cast<const Squat*>(parameter);
+  for (;;) {
+    if (!::ConnectNamedPipe(squat->pipe, nullptr) && ::GetLastError() != ERROR_PIPE_CONNECTED)
+      return 1;
+    size_t total = 0;
+    char buffer[4096];
+    DWORD read = 0;
+    while (::ReadFile(squat->pipe, buffer, sizeof(buffer), &read, nullptr) && read > 0)
+      total += read;
+    AppendLine(squat->record, "client bytes=" + std::to_string(total));
+    ::DisconnectNamedPipe(squat->pipe);
+  }
+}
+
+// A program that is not the tray, serving the tray's pipe: every client is taken in and
+// listened to until it hangs up; "client bytes=N" records how much it said.
+int SquatTrayPipe(const wchar_t* record, int seconds) {
+  const std::wstring pipe =
+      trayipc::FullPipePath(trayipc::TrayServicePipeName(trayipc::WindowsVolumeSerial()));
+  base::UniqueFileHandle first(::CreateNamedPipeW(pipe.c_str(), PIPE_ACCESS_DUPLEX,
+                                                  PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT,
+                                                  1, 4096, 4096, 0, nullptr));
+  if (!first) return 2;
+  static Squat squat;
+  squat.pipe = first.get();
+  squat.record = record;
+  base::UniqueKernelHandle server(::CreateThread(nullptr, 0, &ServeSquat, &squat, 0, nullptr));
+  if (!server) return 3;
+  AppendLine(squat.record, "squatting " + base::WideToUtf8(pipe));
+  Ready();
+  ::Sleep(static_cast<DWORD>(seconds) * 1000);
+  // The serving thread may be in a call on the pipe: the process ends around it.
+  ::ExitProcess(0);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -259,6 +313,7 @@ int wmain(int argc, wchar_t** argv) {
     return RunAndReport(nullptr, argv[2], Quoted(argv[2]) + L" " + argv[3]);
   if (verb == L"run-limited" && argc >= 3) return RunLimited(argc - 2, argv + 2);
   if (verb == L"trace-limited" && argc >= 3) return TraceLimited(argc - 2, argv + 2);
+  if (verb == L"squat-tray-pipe" && argc == 4) return SquatTrayPipe(argv[2], _wtoi(argv[3]));
   std::fwprintf(stderr, L"bwtest: unknown command\n");
   return 64;
 }
