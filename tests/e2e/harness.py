@@ -11,6 +11,7 @@ import os
 import re
 import shutil
 import subprocess
+import tempfile
 import time
 from pathlib import Path
 
@@ -113,9 +114,22 @@ class Prefix:
     # --- running -------------------------------------------------------------------
     def wine(self, *args: str, timeout: float = 300, env: dict | None = None,
              check: bool = False) -> subprocess.CompletedProcess:
-        result = subprocess.run(["wine", *args], env=self.env(env), stdout=subprocess.PIPE,
-                                stderr=subprocess.STDOUT, timeout=timeout)
-        result.stdout = result.stdout.decode("utf-8", "replace").replace("\r", "")
+        # The output goes to a file, not a pipe: a process the program starts (a service, the
+        # watchdog, Wine's own service manager) inherits it and may outlive the program, and a
+        # pipe would keep the run open until that process ends. The run ends with the program;
+        # a caller that needs the prefix's server gone as well says so (wait_for_server_end).
+        with tempfile.TemporaryFile() as output:
+            process = subprocess.Popen(["wine", *args], env=self.env(env), stdout=output,
+                                       stderr=subprocess.STDOUT)
+            try:
+                returncode = process.wait(timeout=timeout)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+                raise
+            output.seek(0)
+            text = output.read().decode("utf-8", "replace").replace("\r", "")
+        result = subprocess.CompletedProcess(["wine", *args], returncode, text)
         if check:
             assert result.returncode == 0, result.stdout
         return result
@@ -176,6 +190,16 @@ class Prefix:
             self._keeper = None
         subprocess.run(["wineserver", "-k"], env=self.env(), stderr=subprocess.DEVNULL)
         subprocess.run(["wineserver", "-w"], env=self.env(), stderr=subprocess.DEVNULL)
+
+    def wait_for_server_end(self, timeout: float = 120) -> None:
+        """Waits until the prefix's Wine server has ended by itself (its system processes
+        go soon after the last ordinary one). A prefix prepared by commands run without a
+        display needs this before a program is started on a screen: a server still running
+        from that phase would keep its desktop without the display."""
+        assert self._keeper is None or self._keeper.poll() is not None, \
+            "the keeper holds the server: stop() ends it"
+        subprocess.run(["wineserver", "-w"], env=self.env(), stderr=subprocess.DEVNULL,
+                       timeout=timeout)
 
     def restart_windows(self) -> None:
         """A Windows restart: every process ends and pending file renames are carried out."""

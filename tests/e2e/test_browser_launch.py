@@ -185,6 +185,8 @@ def test_a_main_program_that_fails_the_trust_check_is_not_started_and_the_user_i
     register_class(prefix, "BwTestURL", "C:\\Browsers\\Surf\\webview.exe")
     if not joined:
         prefix.reg_add(EXPERIENCE, "UserExperience", "0", kind="REG_DWORD", view=32)
+    # The set-up ran without a display: its server goes before the run on the screen.
+    prefix.wait_for_server_end()
     exit_file = tmp_path / "installer-exit.txt"
     with open(exit_file, "wb") as out:
         subprocess.Popen(["wine", str(BWTEST), "run", host_to_windows(damaged_main_setup), "/s",
