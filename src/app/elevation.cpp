@@ -153,7 +153,7 @@ bool RelaunchElevated(bool show_message, const integrity::RefusedFileCallback& r
   integrity::ShellExecuteTrusted(nullptr, L"runas", own_path, parameters.c_str(), nullptr,
                                  SW_SHOWNORMAL, [&](const std::wstring& path) {
                                    was_refused = true;
-                                   if (refused) refused(path);
+                                   integrity::HearRefusedFile(refused, path);
                                  });
   return !was_refused;
 }

@@ -30,7 +30,8 @@ bool HasElevationMarker(const std::wstring& command_line);
 // asks for nothing, so that there is never a chain of relaunches; so does a user whom
 // Windows cannot elevate (no administrator token, UAC off), when `show_message`. True when
 // the copy was requested; false when it was not (the program file refused by the trust
-// check, which `refused` hears; no own path; nothing that could elevate). A declined
+// check, which `refused` hears, or else the process-wide handler: the user is warned as for
+// any refused launch; no own path; nothing that could elevate). A declined
 // consent prompt is not noticed.
 bool RelaunchElevated(bool show_message, const integrity::RefusedFileCallback& refused = nullptr);
 

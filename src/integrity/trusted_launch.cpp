@@ -19,15 +19,15 @@ RefusedFileCallback& RefusedFileHandler() {
   return handler;
 }
 
-void HearRefused(const RefusedFileCallback& refused, const std::wstring& path) {
+}  // namespace
+
+void HearRefusedFile(const RefusedFileCallback& refused, const std::wstring& path) {
   if (refused) {
     refused(path);
   } else if (RefusedFileHandler()) {
     RefusedFileHandler()(path);
   }
 }
-
-}  // namespace
 
 void SetRefusedFileHandler(RefusedFileCallback handler) {
   RefusedFileHandler() = std::move(handler);
@@ -47,7 +47,7 @@ HINSTANCE ShellExecuteTrusted(const TovrenBaseExportFuncs& base_library, HWND ow
   if (!file) return nullptr;
   base::UniqueFileHandle held = HoldForStart(file);
   if (!held || !IsTrustedFile(base_library, file)) {
-    HearRefused(refused, file);
+    HearRefusedFile(refused, file);
     return nullptr;
   }
   return ::ShellExecuteW(owner, verb, file, parameters, directory, show_command);
@@ -96,7 +96,7 @@ bool LaunchTrustedAtMediumIntegrity(const TovrenBaseExportFuncs& base_library,
                                     const RefusedFileCallback& refused) {
   base::UniqueFileHandle held = HoldForStart(application.c_str());
   if (!held || !IsTrustedFile(base_library, application)) {
-    HearRefused(refused, application);
+    HearRefusedFile(refused, application);
     return false;
   }
   // The quoted path makes the system start the very file that was checked.

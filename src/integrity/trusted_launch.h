@@ -19,6 +19,9 @@ using RefusedFileCallback = std::function<void(const std::wstring& path)>;
 // sets it once, before anything is launched (the installer's damaged-file warning).
 void SetRefusedFileHandler(RefusedFileCallback handler);
 
+// Tells `refused` about a refused file, or, when it is empty, the handler above.
+void HearRefusedFile(const RefusedFileCallback& refused, const std::wstring& path);
+
 // ShellExecuteW with the same six arguments when the trust check accepts `file`. Otherwise
 // nothing starts, `refused` (or else the handler above) hears the path, and the answer is
 // null.

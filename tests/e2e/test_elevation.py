@@ -4,8 +4,10 @@ of the installer, and only for an installer file that passes the trust check.
 The runs are traced (bwtest trace-limited): the limited-token start is debugged together
 with every process it starts, so each new process and its command line is seen the moment
 it is created, whatever that process does afterwards; the program's windows are reported
-and closed.
+and closed. An installer file that fails the trust check is run on a real screen (Xvfb)
+instead, where the damaged-file warning it shows is looked at and answered.
 """
+import os
 import re
 import shutil
 import subprocess
@@ -13,12 +15,19 @@ import sys
 
 import pytest
 
-from harness import BUILD, BWTEST, INSTALLER, REPO
+from harness import BUILD, BWTEST, INSTALLER, REPO, Prefix, wait_until
+from xscreen import Screen, use_real_screen
+
+ARTEFACTS = BUILD / "artefacts" / "elevation"
 
 SETUP = "C:\\setup\\BrightwallSetup.exe"
 NOT_ELEVATED = 106
 # The texts of the language table's default language.
 UAC_TITLE = "Tovren Brightwall"
+# The damaged-file warning's caption (without a product language: English).
+WARNING_TITLE = "Tovren Brightwall"
+# The main window's size.
+MAIN_WINDOW = (552, 434)
 
 
 def place_installer(prefix, signed: bool) -> str:
@@ -33,26 +42,25 @@ def place_installer(prefix, signed: bool) -> str:
     return SETUP
 
 
-def traced(prefix, *args: str):
-    """Runs the installer with the limited token: the command lines of that process and of
-    those it started, the titles of its windows, and its exit code."""
-    out = prefix.wine(str(BWTEST), "trace-limited", SETUP, *args, timeout=300).stdout
+def trace_of(out: str):
+    """The command lines of the traced process and of those it started, the titles of its
+    windows, and its exit code."""
     exit_code = re.search(r"^exit=(\d+)$", out, re.M)
     assert exit_code, out
     return (re.findall(r"^process=(.*)$", out, re.M), re.findall(r"^window=(.*)$", out, re.M),
             int(exit_code.group(1)))
 
 
-@pytest.mark.parametrize("signed", [True, False], ids=["signed", "unsigned"])
-def test_an_interactive_limited_start_asks_once_for_an_elevated_copy(prefix, signed):
-    place_installer(prefix, signed)
+def traced(prefix, *args: str):
+    """Runs the installer with the limited token, traced."""
+    return trace_of(prefix.wine(str(BWTEST), "trace-limited", SETUP, *args, timeout=300).stdout)
+
+
+def test_an_interactive_limited_start_asks_once_for_an_elevated_copy(prefix):
+    place_installer(prefix, signed=True)
     processes, windows, exit_code = traced(prefix, "/ent")
     assert exit_code == NOT_ELEVATED
     assert windows == [], "the first run shows nothing"
-    if not signed:
-        # The trust check refuses the installer's own file: nothing is started.
-        assert len(processes) == 1, processes
-        return
     assert len(processes) == 2, processes
     first, copy = processes
     # The copy's parameters are the whole first command line, its program path included,
@@ -74,4 +82,71 @@ def test_a_silent_limited_start_ends_with_106_and_starts_nothing(prefix):
     processes, windows, exit_code = traced(prefix, "/s")
     assert exit_code == NOT_ELEVATED
     assert windows == []
+    assert len(processes) == 1, processes
+
+
+@pytest.fixture
+def screen_prefix(tmp_path):
+    worker = os.environ.get("PYTEST_XDIST_WORKER", "main")
+    prefix = Prefix(BUILD / "wine" / "e2e" / f"{worker}-{tmp_path.name}-elevation")
+    screen = Screen(ARTEFACTS)
+    yield prefix, screen
+    prefix.close()
+    screen.close()
+
+
+def watched(prefix, screen, tmp_path, verb: str, *args: str):
+    """Starts the installer traced on the screen (bwtest watch or watch-limited): its
+    windows stay for the test to answer. The run, and the file its trace goes to."""
+    trace = tmp_path / "trace.txt"
+    with open(trace, "wb") as out:
+        run = subprocess.Popen(["wine", str(BWTEST), verb, SETUP, *args],
+                               env=prefix.env({"DISPLAY": screen.display}), stdout=out,
+                               stderr=subprocess.DEVNULL)
+    prefix._children.append(run)
+    return run, trace
+
+
+def answer_damaged_file_warning(screen, run, trace, name: str) -> None:
+    """Waits for the damaged-file warning, keeps its picture, checks that the run waits for
+    the answer, and answers No."""
+    def warnings():
+        return [w for w in screen.windows()
+                if w[4] == WARNING_TITLE and (w[2], w[3]) != MAIN_WINDOW]
+
+    assert wait_until(warnings, timeout=120), f"no warning: {screen.windows()}"
+    left, top, width, height, _ = warnings()[0]
+    for box in screen.xdotool("search", "--onlyvisible", "--name", f"^{WARNING_TITLE}$").split():
+        screen.xdotool("windowfocus", "--sync", box, check=False)
+
+    # The box is drawn once its middle row is no longer the white of the root window.
+    def drawn():
+        shot = screen.shot(name)
+        return any(shot.pixel(x, top + height // 2) != (255, 255, 255)
+                   for x in range(left + 4, left + width - 4, 4))
+
+    assert wait_until(drawn, timeout=60), "the warning was never drawn"
+    subprocess.run(["convert", str(ARTEFACTS / f"{name}.png"), "-crop",
+                    f"{width}x{height}+{left}+{top}", "+repage",
+                    str(ARTEFACTS / f"{name}-box.png")], check=True)
+    assert run.poll() is None and "exit=" not in trace.read_text(errors="replace"), \
+        "the run did not wait for the answer"
+    screen.xdotool("key", "n")
+    assert wait_until(lambda: not warnings(), timeout=60), "the warning stays"
+
+
+def test_an_installer_file_that_fails_the_trust_check_is_not_elevated_and_the_user_is_warned(
+        screen_prefix, tmp_path):
+    prefix, screen = screen_prefix
+    place_installer(prefix, signed=False)
+    use_real_screen(prefix)
+    run, trace = watched(prefix, screen, tmp_path, "watch-limited", "/ent")
+    answer_damaged_file_warning(screen, run, trace, "untrusted-installer-elevation")
+    run.wait(timeout=120)
+
+    processes, windows, exit_code = trace_of(trace.read_text(errors="replace"))
+    assert exit_code == NOT_ELEVATED
+    # The damaged-file warning, and nothing was started: the trust check refused the
+    # installer's own file.
+    assert windows == [WARNING_TITLE], windows
     assert len(processes) == 1, processes

@@ -9,13 +9,19 @@
 //   bwtest run-cmdline EXE PARAMETERS     the same with PARAMETERS passed verbatim
 //   bwtest run-limited EXE [ARGS...]      the same with the limited linked token
 //   bwtest trace-limited EXE [ARGS...]    the same, and reports every process it starts and
-//                                         closes its windows (see TraceLimited)
+//                                         closes its windows (see Trace)
 //   bwtest squat-tray-pipe RECORD SECONDS creates the tray's pipe before any tray does and
 //                                         appends to RECORD what each client sent it
+//   bwtest watch-limited EXE [ARGS...]    the same, but leaves the windows for the test to
+//                                         answer (on a real screen)
+//   bwtest watch EXE [ARGS...]            the same with this process's own token
+//   bwtest watch-end-session LOG SECONDS  keeps a hidden top-level window and appends each
+//                                         end-of-session message it gets to LOG
 #include <windows.h>
 #include <sddl.h>
 
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
 #include <string>
 #include <vector>
@@ -172,9 +178,10 @@ std::wstring CommandLineOf(HANDLE process) {
 struct WindowWatch {
   DWORD process_id;
   std::vector<HWND>* seen;
+  bool close;
 };
 
-// Every visible top-level window of the traced program is reported once and closed.
+// Every visible top-level window of the traced program is reported once (and closed).
 BOOL CALLBACK CloseProgramWindow(HWND window, LPARAM context) {
   auto* watch = reinterpret_cast<WindowWatch*>(context);
   DWORD owner = 0;
@@ -186,33 +193,42 @@ BOOL CALLBACK CloseProgramWindow(HWND window, LPARAM context) {
   wchar_t title[256] = {};
   ::GetWindowTextW(window, title, 256);
   std::printf("window=%ls\n", title);
-  ::PostMessageW(window, WM_CLOSE, 0, 0);
+  if (watch->close) ::PostMessageW(window, WM_CLOSE, 0, 0);
   return TRUE;
 }
 
 // Runs the program with the limited linked token as a debugger of it and of every process
 // it starts: prints "process=COMMAND LINE" for each one as it is created, "window=TITLE"
-// for each window of the program (which is then closed), and "exit=N" when the program
-// ends. The processes it started end with this helper.
-int TraceLimited(int argc, wchar_t** argv) {
+// for each window of the program (which is then closed when `close_windows`), and "exit=N"
+// when the program ends. The processes it started end with this helper.
+// `limited`: with the limited linked token; otherwise with this process's own.
+int Trace(int argc, wchar_t** argv, bool limited, bool close_windows) {
   base::UniqueKernelHandle token;
   if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, token.put())) return 90;
-  TOKEN_LINKED_TOKEN linked{};
-  DWORD size = 0;
-  if (!::GetTokenInformation(token.get(), TokenLinkedToken, &linked, sizeof(linked), &size))
-    return 91;
-  base::UniqueKernelHandle limited(linked.LinkedToken);
+  base::UniqueKernelHandle limited_token;
+  if (limited) {
+    TOKEN_LINKED_TOKEN linked{};
+    DWORD size = 0;
+    if (!::GetTokenInformation(token.get(), TokenLinkedToken, &linked, sizeof(linked), &size))
+      return 91;
+    limited_token.reset(linked.LinkedToken);
+  }
   std::wstring command = JoinArguments(argc, argv);
   STARTUPINFOW startup{sizeof(startup)};
   PROCESS_INFORMATION process{};
-  if (!::CreateProcessAsUserW(limited.get(), argv[0], &command[0], nullptr, nullptr, FALSE,
-                              DEBUG_PROCESS, nullptr, nullptr, &startup, &process)) {
+  const BOOL created =
+      limited ? ::CreateProcessAsUserW(limited_token.get(), argv[0], &command[0], nullptr,
+                                       nullptr, FALSE, DEBUG_PROCESS, nullptr, nullptr, &startup,
+                                       &process)
+              : ::CreateProcessW(argv[0], &command[0], nullptr, nullptr, FALSE, DEBUG_PROCESS,
+                                 nullptr, nullptr, &startup, &process);
+  if (!created) {
     std::printf("create-failed=%lu\n", ::GetLastError());
     return 92;
   }
   base::UniqueKernelHandle process_handle(process.hProcess), thread_handle(process.hThread);
   std::vector<HWND> windows;
-  WindowWatch watch{process.dwProcessId, &windows};
+  WindowWatch watch{process.dwProcessId, &windows, close_windows};
   for (;;) {
     DEBUG_EVENT event{};
     if (!::WaitForDebugEvent(&event, 200)) {
@@ -248,13 +264,68 @@ int TraceLimited(int argc, wchar_t** argv) {
   }
 }
 
-void AppendLine(const std::wstring& path, const std::string& line) {
-  base::UniqueFileHandle file(::CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
+// Appends one line to the file `path` at once: the process may be ended right after.
+void AppendLine(const std::wstring& path, const char* line) {
+  base::UniqueFileHandle file(::CreateFileW(path.c_str(), FILE_APPEND_DATA,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                             OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return;
-  const std::string text = line + "\r\n";
   DWORD written = 0;
-  ::WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  ::WriteFile(file.get(), line, static_cast<DWORD>(std::strlen(line)), &written, nullptr);
+  ::FlushFileBuffers(file.get());
+}
+
+std::wstring& SessionLog() {
+  static std::wstring path;
+  return path;
+}
+
+// What a program with a window hears when Windows ends the session: the question, which it
+// answers yes, and the end, each written down as "query-end-session LPARAM" and
+// "end-session WPARAM LPARAM".
+LRESULT CALLBACK SessionWatchProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  char line[96];
+  switch (message) {
+    case WM_QUERYENDSESSION:
+      std::snprintf(line, sizeof(line), "query-end-session 0x%lx\n",
+                    static_cast<unsigned long>(lparam));
+      AppendLine(SessionLog(), line);
+      return TRUE;
+    case WM_ENDSESSION:
+      std::snprintf(line, sizeof(line), "end-session %lu 0x%lx\n",
+                    static_cast<unsigned long>(wparam), static_cast<unsigned long>(lparam));
+      AppendLine(SessionLog(), line);
+      return 0;
+    case WM_TIMER:
+      ::PostQuitMessage(0);
+      return 0;
+    default:
+      return ::DefWindowProcW(window, message, wparam, lparam);
+  }
+}
+
+int WatchEndSession(const wchar_t* log, int seconds) {
+  SessionLog() = log;
+  WNDCLASSW window_class{};
+  window_class.lpfnWndProc = SessionWatchProc;
+  window_class.hInstance = ::GetModuleHandleW(nullptr);
+  window_class.lpszClassName = L"BwTestSessionWatch";
+  if (!::RegisterClassW(&window_class)) return 2;
+  // A top-level window that is never shown: only such windows hear the end of a session
+  // (a message-only window does not).
+  HWND window = ::CreateWindowExW(0, window_class.lpszClassName, L"session watch",
+                                  WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                                  window_class.hInstance, nullptr);
+  if (!window) return 3;
+  ::SetTimer(window, 1, static_cast<UINT>(seconds) * 1000, nullptr);
+  Ready();
+  MSG message;
+  while (::GetMessageW(&message, nullptr, 0, 0) > 0) {
+    ::TranslateMessage(&message);
+    ::DispatchMessageW(&message);
+  }
+  ::DestroyWindow(window);
+  return 0;
 }
 
 struct Squat {
@@ -272,7 +343,7 @@ DWORD WINAPI ServeSquat(void* parameter) {
     DWORD read = 0;
     while (::ReadFile(squat->pipe, buffer, sizeof(buffer), &read, nullptr) && read > 0)
       total += read;
-    AppendLine(squat->record, "client bytes=" + std::to_string(total));
+    AppendLine(squat->record, ("client bytes=" + std::to_string(total) + "\r\n").c_str());
     ::DisconnectNamedPipe(squat->pipe);
   }
 }
@@ -291,7 +362,7 @@ int SquatTrayPipe(const wchar_t* record, int seconds) {
   squat.record = record;
   base::UniqueKernelHandle server(::CreateThread(nullptr, 0, &ServeSquat, &squat, 0, nullptr));
   if (!server) return 3;
-  AppendLine(squat.record, "squatting " + base::WideToUtf8(pipe));
+  AppendLine(squat.record, ("squatting " + base::WideToUtf8(pipe) + "\r\n").c_str());
   Ready();
   ::Sleep(static_cast<DWORD>(seconds) * 1000);
   // The serving thread may be in a call on the pipe: the process ends around it.
@@ -312,7 +383,10 @@ int wmain(int argc, wchar_t** argv) {
   if (verb == L"run-cmdline" && argc == 4)
     return RunAndReport(nullptr, argv[2], Quoted(argv[2]) + L" " + argv[3]);
   if (verb == L"run-limited" && argc >= 3) return RunLimited(argc - 2, argv + 2);
-  if (verb == L"trace-limited" && argc >= 3) return TraceLimited(argc - 2, argv + 2);
+  if (verb == L"trace-limited" && argc >= 3) return Trace(argc - 2, argv + 2, true, true);
+  if (verb == L"watch-limited" && argc >= 3) return Trace(argc - 2, argv + 2, true, false);
+  if (verb == L"watch" && argc >= 3) return Trace(argc - 2, argv + 2, false, false);
+  if (verb == L"watch-end-session" && argc == 4) return WatchEndSession(argv[2], _wtoi(argv[3]));
   if (verb == L"squat-tray-pipe" && argc == 4) return SquatTrayPipe(argv[2], _wtoi(argv[3]));
   std::fwprintf(stderr, L"bwtest: unknown command\n");
   return 64;
