@@ -26,8 +26,9 @@ NOT_ELEVATED = 106
 UAC_TITLE = "Tovren Brightwall"
 # The damaged-file warning's caption (without a product language: English).
 WARNING_TITLE = "Tovren Brightwall"
-# The main window's size.
+# The main window's size and the place of its close button in it.
 MAIN_WINDOW = (552, 434)
+CLOSE_BUTTON = (531, 21)
 
 
 def place_installer(prefix, signed: bool) -> str:
@@ -150,3 +151,35 @@ def test_an_installer_file_that_fails_the_trust_check_is_not_elevated_and_the_us
     # installer's own file.
     assert windows == [WARNING_TITLE], windows
     assert len(processes) == 1, processes
+
+
+@pytest.mark.parametrize("signed", [True, False], ids=["signed", "unsigned"])
+def test_the_continuation_after_a_restart_hands_on_only_to_a_trusted_installer_file(
+        screen_prefix, tmp_path, signed):
+    prefix, screen = screen_prefix
+    place_installer(prefix, signed)
+    use_real_screen(prefix)
+    run, trace = watched(prefix, screen, tmp_path, "watch", "/post")
+    if not signed:
+        answer_damaged_file_warning(screen, run, trace, "untrusted-installer-post")
+        # Not handed on: this run goes on by itself, to its first screen; closed there.
+        assert wait_until(lambda: screen.window_of_size(*MAIN_WINDOW), timeout=120), \
+            screen.windows()
+        left, top, _, _ = screen.window_of_size(*MAIN_WINDOW)
+        for dx in (-2, 0):
+            screen.xdotool("mousemove", left + CLOSE_BUTTON[0] + dx, top + CLOSE_BUTTON[1])
+        screen.xdotool("click", 1)
+    run.wait(timeout=300)
+
+    processes, windows, exit_code = trace_of(trace.read_text(errors="replace"))
+    assert exit_code == 0
+    if not signed:
+        assert WARNING_TITLE in windows, windows
+        assert len(processes) == 1, f"a refused file was started: {processes}"
+        return
+    # The trusted copy does the quiet-system wait; this run ends without a window.
+    assert windows == [], windows
+    assert len(processes) == 2, processes
+    first, copy = processes
+    assert copy.lower().startswith('"c:\\setup\\brightwallsetup.exe"'), copy
+    assert copy.endswith("/post:wait"), copy

@@ -19,6 +19,7 @@
 #include "engine/supported_windows.h"
 #include "engine/write_test.h"
 #include "integrity/default_browser.h"
+#include "integrity/trusted_launch.h"
 #include "ui/screens/language_menu.h"
 #include "ui/screens/show_message.h"
 #include "ui/screens/user_experience.h"
@@ -60,11 +61,12 @@ HWND g_main_window = nullptr;
 
 data::CLangConfig& Lang() { return data::LangConfig(); }
 
-// The program's own file, started again with `parameters`.
+// The program's own file, started again with `parameters` once it passes the trust check;
+// a refused file is not started and the user is warned that it was damaged.
 bool StartSelf(const std::wstring& parameters) {
   const std::wstring self = base::ModulePath();
-  return reinterpret_cast<INT_PTR>(::ShellExecuteW(nullptr, L"open", self.c_str(),
-                                                   parameters.c_str(), nullptr, SW_SHOWNORMAL)) > 32;
+  return reinterpret_cast<INT_PTR>(integrity::ShellExecuteTrusted(
+             nullptr, L"open", self.c_str(), parameters.c_str(), nullptr, SW_SHOWNORMAL)) > 32;
 }
 
 // The message of a worker status that ended the installation. A damaged or unusable
