@@ -10,7 +10,7 @@ import pytest
 from harness import REPO, wait_until
 from payload_tools import APP_PATHS, DEFAULT_FOLDER
 from test_reports import (install, opened_links, cached_machine_id, referral,  # noqa: F401
-                          reports, server, setups, CHANNEL, REF_LINK)
+                          reports, server, setups, with_default_browser, CHANNEL, REF_LINK)
 from test_finishing import STAND_IN
 from test_start_checks import VERSION_MODULES, plant_uninstaller, small_drive  # noqa: F401
 
@@ -44,8 +44,8 @@ def tray_keys() -> list[str]:
 def test_a_silent_install_logs_every_phase_in_order_and_no_secret(prefix, setups, reports):
     prefix.host_path("C:\\Logs").mkdir(parents=True)
     setup = setups("reporting")
-    code = prefix.install("/s", f"/log:{LOG}", "/future:1", "/autodeploy", installer=setup,
-                          env={"BW_SHELL_OPEN_RECORD": "C:\\shell_open.txt"})
+    with_default_browser(prefix)
+    code = prefix.install("/s", f"/log:{LOG}", "/future:1", "/autodeploy", installer=setup)
     assert code == 0
     lines = log_lines(prefix)
     folder = DEFAULT_FOLDER[prefix.arch].replace("\\", "\\\\").replace("(", r"\(").replace(")", r"\)")
@@ -80,14 +80,14 @@ def test_a_silent_install_logs_every_phase_in_order_and_no_secret(prefix, setups
         r"^install report http://127\.0\.0\.1:\d+/safei18n/ins\.htm\?mid=[0-9a-f]{32}&.*: sent$",
         r"^step success callback: done in \d+ ms, status 0$",
         r"^silent install status 0$",
-        rf"^referral link opened through the utility library: {re.escape(REF_LINK)}\?<encrypted>$",
+        rf"^referral link opened in the default browser: {re.escape(REF_LINK)}\?<encrypted>$",
         r"^exit code 0: installed",
     ])
     assert lines[-1].startswith("exit code 0: ")
 
     text = "\n".join(lines)
     mid = cached_machine_id(prefix)
-    [opened] = opened_links(prefix)
+    [opened] = opened_links(prefix, expected=1)
     assert opened.split("?", 1)[1] not in text
     assert f"mid={mid}&ch={CHANNEL}" not in text
     for key in tray_keys():

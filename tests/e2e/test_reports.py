@@ -2,8 +2,9 @@
 HTTP server on 127.0.0.1 that records every request line (nothing leaves the machine).
 
 The product's link file (UrlSettings.dll.locale) of the payload points at that server; it is
-signed with the build's maker keys, as it must pass the trust check. The utility library
-stand-in records what it is asked to open instead of starting a browser."""
+signed with the build's maker keys, as it must pass the trust check. The referral link goes
+to the user's default browser: a stand-in browser registered as the user's choice records the
+command line it was started with."""
 from __future__ import annotations
 
 import base64
@@ -20,7 +21,7 @@ from pathlib import Path
 import pytest
 from cryptography.hazmat.primitives.asymmetric import padding, rsa
 
-from harness import BUILD, REPO, installer_with_resources
+from harness import BUILD, REPO, installer_with_resources, wait_until
 from payload_tools import (APP_PATHS, DEFAULT_FOLDER, PRODUCT_ROOT, SMALL_PAYLOAD, VERSION,
                            build_archive, copy_payload)
 
@@ -34,7 +35,8 @@ REF_LINK = "https://ref.brightwall.example/go"
 # The link file lives where the language module points for English: a file found there
 # shows that the module was loaded.
 LINK_FILE = "i18n/en/UrlSettings.dll.locale"
-SHELL_OPEN_RECORD = "C:\\shell_open.txt"
+# The user's browser, of no kind the browser table knows: started at medium integrity.
+BROWSER = "C:\\Browsers\\Surf\\webview.exe"
 PAYLOAD_FILES = SMALL_PAYLOAD + ["i18n.dll", "Tovrenutil.dll", LINK_FILE]
 
 
@@ -224,17 +226,36 @@ def reports(server):
     return server
 
 
-def install(prefix, setup: Path) -> int:
-    return prefix.install("/s", installer=setup, env={"BW_SHELL_OPEN_RECORD": SHELL_OPEN_RECORD})
+def with_default_browser(prefix) -> None:
+    """The stand-in browser as the user's default browser (once per prefix)."""
+    from test_browser_launch import USER_CHOICE, install_browser, register_class
+    if prefix.host_path(BROWSER).exists():
+        return
+    install_browser(prefix, BROWSER, None)
+    prefix.reg_add(USER_CHOICE, "Progid", "BwTestURL")
+    register_class(prefix, "BwTestURL", BROWSER)
 
 
-def opened_links(prefix) -> list[str]:
-    record = prefix.host_path(SHELL_OPEN_RECORD)
-    if not record.exists():
-        return []
-    lines = record.read_text("utf-8").splitlines()
-    assert all(line.startswith("open ") and line.endswith(" 1") for line in lines), lines
-    return [line[len("open "):-len(" 1")] for line in lines]
+def install(prefix, setup: Path, **kw) -> int:
+    with_default_browser(prefix)
+    return prefix.install("/s", installer=setup, **kw)
+
+
+def opened_links(prefix, expected: int | None = None) -> list[str]:
+    """The addresses the default browser was started with, in order. The installer does not
+    wait for the browser it starts: with `expected`, first waits (bounded) until that many
+    starts are written down."""
+    from test_browser_launch import browser_log
+    if expected:
+        wait_until(lambda: len(browser_log(prefix.host_path(BROWSER))) >= expected, timeout=60)
+    links = []
+    for _level, command_line in browser_log(prefix.host_path(BROWSER)):
+        # The browser's quoted path, then the quoted address.
+        program, _, address = command_line.partition(" ")
+        assert program == f'"{BROWSER}"' and address.startswith('"') and address.endswith('"'), \
+            command_line
+        links.append(address[1:-1])
+    return links
 
 
 def query_of(path: str, page: str) -> str:
@@ -262,7 +283,7 @@ def test_first_install_then_upgrade_report_and_open_the_referral_link(prefix, se
                      rf"&ch={re.escape(CHANNEL)}&ue=1&ACP=\d+&GEOID=\d+", query)
     assert m, query
 
-    links = opened_links(prefix)
+    links = opened_links(prefix, expected=1)
     assert len(links) == 1, links
     assert decrypt_referral(links[0], referral[0]) == f"mid={mid}&ch={CHANNEL}"
 
@@ -272,7 +293,7 @@ def test_first_install_then_upgrade_report_and_open_the_referral_link(prefix, se
     query = query_of(reports.paths()[1], "up.htm")
     assert re.fullmatch(rf"mid={mid}&ver={re.escape(VERSION)}&lan=en&os=\d+\.\d+-x64"
                         rf"&ch={re.escape(CHANNEL)}&ACP=\d+&GEOID=\d+", query), query
-    assert len(opened_links(prefix)) == 2
+    assert len(opened_links(prefix, expected=2)) == 2
 
 
 def test_opted_out_install_without_config_ini_in_32_bit_windows(prefix32, setups, reports):
@@ -337,4 +358,4 @@ def test_an_untrusted_language_module_or_link_file_is_not_read(prefix, setups, r
     installed = prefix.host_path(DEFAULT_FOLDER["win64"])
     assert (installed / "NvSafeMain.exe").is_file()
     assert (installed / LINK_FILE).is_file()
-    assert len(opened_links(prefix)) == 1
+    assert len(opened_links(prefix, expected=1)) == 1
