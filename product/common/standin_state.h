@@ -41,4 +41,15 @@ inline void CountStandInEvent(const wchar_t* program, const wchar_t* name) {
                    sizeof(count));
 }
 
+// Sets the REG_SZ `name` to `text`.
+inline void RecordStandInText(const wchar_t* program, const wchar_t* name,
+                              const std::wstring& text) {
+  base::UniqueRegKey key;
+  if (::RegCreateKeyExW(HKEY_LOCAL_MACHINE, StandInKey(program).c_str(), 0, nullptr, 0,
+                        KEY_SET_VALUE, nullptr, key.put(), nullptr) != ERROR_SUCCESS)
+    return;
+  ::RegSetValueExW(key.get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                   static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+}
+
 }  // namespace product

@@ -1,9 +1,11 @@
 // The main program. After an installation ("/install") it brings up the tray before its
-// own window, as a user's first start would.
+// own window, as a user's first start would. Each start is counted, and its command line
+// kept, for the tests (StandIn values "Starts" and "CommandLine").
 #include <string>
 
 #include "base/scoped_handle.h"
 #include "common/module_path.h"
+#include "common/standin_state.h"
 #include "common/window_host.h"
 
 namespace {
@@ -23,6 +25,8 @@ void StartTray() {
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, wchar_t*, int) {
+  product::RecordStandInText(L"NvSafeMain", L"CommandLine", ::GetCommandLineW());
+  product::CountStandInEvent(L"NvSafeMain", L"Starts");
   if (product::HasArgument(L"/install")) StartTray();
   return product::RunWindowUntilClosed(instance, L"VantorGlobewardClass");
 }

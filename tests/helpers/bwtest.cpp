@@ -15,8 +15,10 @@
 //   bwtest watch-limited EXE [ARGS...]    the same, but leaves the windows for the test to
 //                                         answer (on a real screen)
 //   bwtest watch EXE [ARGS...]            the same with this process's own token
-//   bwtest watch-end-session LOG SECONDS  keeps a hidden top-level window and appends each
-//                                         end-of-session message it gets to LOG
+//   bwtest watch-end-session LOG SECONDS [MUTEX]
+//                                         keeps a hidden top-level window and appends each
+//                                         end-of-session message it gets to LOG (and
+//                                         whether MUTEX exists when the question comes)
 #include <windows.h>
 #include <sddl.h>
 
@@ -280,6 +282,11 @@ std::wstring& SessionLog() {
   return path;
 }
 
+std::wstring& WatchedMutex() {
+  static std::wstring name;
+  return name;
+}
+
 // What a program with a window hears when Windows ends the session: the question, which it
 // answers yes, and the end, each written down as "query-end-session LPARAM" and
 // "end-session WPARAM LPARAM".
@@ -290,6 +297,11 @@ LRESULT CALLBACK SessionWatchProc(HWND window, UINT message, WPARAM wparam, LPAR
       std::snprintf(line, sizeof(line), "query-end-session 0x%lx\n",
                     static_cast<unsigned long>(lparam));
       AppendLine(SessionLog(), line);
+      if (!WatchedMutex().empty()) {
+        base::UniqueKernelHandle mutex(::OpenMutexW(SYNCHRONIZE, FALSE, WatchedMutex().c_str()));
+        const bool exists = mutex || ::GetLastError() == ERROR_ACCESS_DENIED;
+        AppendLine(SessionLog(), exists ? "mutex=exists\n" : "mutex=absent\n");
+      }
       return TRUE;
     case WM_ENDSESSION:
       std::snprintf(line, sizeof(line), "end-session %lu 0x%lx\n",
@@ -304,8 +316,9 @@ LRESULT CALLBACK SessionWatchProc(HWND window, UINT message, WPARAM wparam, LPAR
   }
 }
 
-int WatchEndSession(const wchar_t* log, int seconds) {
+int WatchEndSession(const wchar_t* log, int seconds, const wchar_t* mutex) {
   SessionLog() = log;
+  if (mutex) WatchedMutex() = mutex;
   WNDCLASSW window_class{};
   window_class.lpfnWndProc = SessionWatchProc;
   window_class.hInstance = ::GetModuleHandleW(nullptr);
@@ -386,7 +399,8 @@ int wmain(int argc, wchar_t** argv) {
   if (verb == L"trace-limited" && argc >= 3) return Trace(argc - 2, argv + 2, true, true);
   if (verb == L"watch-limited" && argc >= 3) return Trace(argc - 2, argv + 2, true, false);
   if (verb == L"watch" && argc >= 3) return Trace(argc - 2, argv + 2, false, false);
-  if (verb == L"watch-end-session" && argc == 4) return WatchEndSession(argv[2], _wtoi(argv[3]));
+  if (verb == L"watch-end-session" && (argc == 4 || argc == 5))
+    return WatchEndSession(argv[2], _wtoi(argv[3]), argc == 5 ? argv[4] : nullptr);
   if (verb == L"squat-tray-pipe" && argc == 4) return SquatTrayPipe(argv[2], _wtoi(argv[3]));
   std::fwprintf(stderr, L"bwtest: unknown command\n");
   return 64;
