@@ -161,8 +161,8 @@ def test_the_continuation_after_a_restart_hands_on_only_to_a_trusted_installer_f
     use_real_screen(prefix)
     run, trace = watched(prefix, screen, tmp_path, "watch", "/post")
     if not signed:
-        answer_damaged_file_warning(screen, run, trace, "untrusted-installer-post")
-        # Not handed on: this run goes on by itself, to its first screen; closed there.
+        # Not handed on, and nothing to tell: this run goes on by itself, to its first
+        # screen; closed there.
         assert wait_until(lambda: screen.window_of_size(*MAIN_WINDOW), timeout=120), \
             screen.windows()
         left, top, _, _ = screen.window_of_size(*MAIN_WINDOW)
@@ -174,12 +174,11 @@ def test_the_continuation_after_a_restart_hands_on_only_to_a_trusted_installer_f
     processes, windows, exit_code = trace_of(trace.read_text(errors="replace"))
     assert exit_code == 0
     if not signed:
-        assert WARNING_TITLE in windows, windows
         assert len(processes) == 1, f"a refused file was started: {processes}"
         return
-    # The trusted copy does the quiet-system wait; this run ends without a window.
+    # The trusted copy does the quiet-system wait; this run ends without a window. The
+    # copy's command line names no program: it is the options alone, after a blank.
     assert windows == [], windows
     assert len(processes) == 2, processes
     first, copy = processes
-    assert copy.lower().startswith('"c:\\setup\\brightwallsetup.exe"'), copy
-    assert copy.endswith("/post:wait"), copy
+    assert copy == " /post:wait", repr(copy)

@@ -7,6 +7,7 @@
 
 #include "base/files.h"
 #include "base/registry.h"
+#include "base/scoped_handle.h"
 #include "base/status_codes.h"
 #include "data/lang_config.h"
 #include "data/resource_ids.h"
@@ -61,12 +62,22 @@ HWND g_main_window = nullptr;
 
 data::CLangConfig& Lang() { return data::LangConfig(); }
 
-// The program's own file, started again with `parameters` once it passes the trust check;
-// a refused file is not started and the user is warned that it was damaged.
+// The program's own file, started again with `parameters` (a line that starts with a blank
+// and names no program) once it passes the trust check; a refused file is not started.
 bool StartSelf(const std::wstring& parameters) {
   const std::wstring self = base::ModulePath();
-  return reinterpret_cast<INT_PTR>(integrity::ShellExecuteTrusted(
-             nullptr, L"open", self.c_str(), parameters.c_str(), nullptr, SW_SHOWNORMAL)) > 32;
+  std::wstring command_line = parameters;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_SHOW;
+  PROCESS_INFORMATION started{};
+  if (!integrity::CreateProcessTrusted(self.c_str(), command_line.data(), nullptr, nullptr, FALSE,
+                                       0, nullptr, nullptr, &startup, &started)) {
+    return false;
+  }
+  base::UniqueKernelHandle process(started.hProcess), thread(started.hThread);
+  return true;
 }
 
 // The message of a worker status that ended the installation. A damaged or unusable
