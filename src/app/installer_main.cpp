@@ -61,6 +61,8 @@ struct Session {
   HINSTANCE instance = nullptr;
   int show_command = SW_SHOWNORMAL;
   std::wstring staging_folder;
+  // The written base library, held against changes until it is loaded.
+  base::UniqueFileHandle base_library_pin;
   base::UniqueKernelHandle instance_mutex;
 };
 
@@ -72,14 +74,16 @@ bool StageInFallbackFolder(Session* session) {
     return false;
   StagingResult staged = StageBaseLibrary(common_app_data);
   session->staging_folder = staged.folder;
+  session->base_library_pin = std::move(staged.pinned);
   return staged.written;
 }
 
 bool PrepareStagingFolder(const std::wstring& temp_folder, Session* session) {
   StagingResult staged = StageBaseLibrary(temp_folder);
   session->staging_folder = staged.folder;
+  session->base_library_pin = std::move(staged.pinned);
   if (staged.written) return true;
-  ScheduleDeletionAtBoot(staged.folder);
+  if (!staged.folder.empty()) ScheduleDeletionAtBoot(staged.folder);
   return StageInFallbackFolder(session);
 }
 
@@ -272,6 +276,7 @@ int RunInstaller(HINSTANCE instance, const wchar_t* command_line, int show_comma
     // Without it nothing counts as trusted; the installer goes on.
     integrity::BaseLibrary().EnsureLoaded(
         base::JoinPath(session.staging_folder, kBaseLibraryFileName));
+    session.base_library_pin.reset();
     report::Product().Take();
     if (!data::LangConfig().Initialise(engine::FindConflictingProduct(), engine::BusyCheck()))
       return base::kExitNoLanguageTable;

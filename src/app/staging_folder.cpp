@@ -8,8 +8,10 @@
 #include "base/files.h"
 #include "base/scoped_handle.h"
 #include "base/strings.h"
-#include "data/container.h"
+#include "data/pinned_library.h"
 #include "data/resource_ids.h"
+#include "system/boot_deletion.h"
+#include "system/protected_folder.h"
 
 namespace app {
 
@@ -20,10 +22,14 @@ std::wstring StagingFolderName() {
 
 StagingResult StageBaseLibrary(const std::wstring& parent) {
   StagingResult result;
-  result.folder = base::JoinPath(parent, StagingFolderName());
-  ::SHCreateDirectoryExW(nullptr, result.folder.c_str(), nullptr);
-  result.written =
-      data::WriteResourceToFile(L"FILE", BW_RES_BASE_LIBRARY, base::JoinPath(result.folder, kBaseLibraryFileName));
+  const std::wstring folder = base::JoinPath(parent, StagingFolderName());
+  // The library is loaded with administrator rights: when elevated, nobody else may put
+  // another file in its place. A folder this run did not make is not its to clean up.
+  if (!system_info::CreateRunFolder(folder, system_info::RunsAsAdministrator())) return result;
+  result.folder = folder;
+  result.pinned = data::WriteAndPinResource(L"FILE", BW_RES_BASE_LIBRARY,
+                                            base::JoinPath(result.folder, kBaseLibraryFileName));
+  result.written = result.pinned.valid();
   return result;
 }
 
@@ -35,11 +41,11 @@ void ScheduleDeletionAtBoot(const std::wstring& path) {
       do {
         const std::wstring name = entry.cFileName;
         if (name == L"." || name == L"..") continue;
-        ::MoveFileExW(base::JoinPath(path, name).c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+        system_info::ScheduleBootDeletion(base::JoinPath(path, name));
       } while (::FindNextFileW(find.get(), &entry));
     }
   }
-  ::MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+  system_info::ScheduleBootDeletion(path);
 }
 
 }  // namespace app

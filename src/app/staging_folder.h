@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "base/scoped_handle.h"
+
 namespace app {
 
 // The base library's file name in the staging folder.
@@ -11,16 +13,21 @@ constexpr wchar_t kBaseLibraryFileName[] = L"Tovrenbase.dll";
 // "%08d_%08d_base" from the time in seconds since 1970 and the millisecond tick count.
 std::wstring StagingFolderName();
 
-// Creates `parent`\<name> with its missing parents and writes the base library into it.
-// Returns the folder (or empty when it could not be created) and whether the write worked.
+// Creates `parent`\<name> with its missing parents (protected when elevated, and then
+// never a folder that was there before), writes the base library into it and pins it. Returns the
+// folder (or empty when it could not be created) and whether the write worked.
+// `pinned` holds the written library against changes once its bytes were checked against
+// the resource; keep it until the library is loaded.
 struct StagingResult {
   std::wstring folder;
   bool written = false;
+  base::UniqueFileHandle pinned;
 };
 StagingResult StageBaseLibrary(const std::wstring& parent);
 
 // Registers every entry directly inside `path` and then `path` itself (or `path` alone
-// when it is not a folder) for deletion at the next boot. Nothing is deleted now.
+// when it is not a folder) for deletion at the next boot. Nothing is deleted now. Only a
+// folder this run created protected is scheduled so (ScheduleBootDeletion).
 void ScheduleDeletionAtBoot(const std::wstring& path);
 
 }  // namespace app

@@ -26,6 +26,7 @@ void CArchiveExtractCallback::Init(sevenzip::IInArchive* archive, const std::wst
   if (output_folder_.empty() || output_folder_.back() != L'\\') output_folder_ += L'\\';
   client_ = client;
   error_count_ = 0;
+  damaged_count_ = 0;
 }
 
 // Extraction shows no progress.
@@ -52,6 +53,7 @@ HRESULT CArchiveExtractCallback::BeginItem(UINT32 index, sevenzip::ISequentialOu
   is_folder_ = false;
   attributes_defined_ = false;
   modified_defined_ = false;
+  crc_defined_ = false;
   report_item_ = false;
   placed_ = false;
   if (!archive_) return E_FAIL;
@@ -123,6 +125,15 @@ HRESULT CArchiveExtractCallback::ReadItemDetails(UINT32 index) {
   } else if (value.type() != VT_EMPTY) {
     return E_FAIL;
   }
+
+  // Empty files carry no CRC.
+  if (FAILED(hr = archive_->GetProperty(index, sevenzip::kpidCRC, value.put()))) return hr;
+  if (value.type() == VT_UI4) {
+    crc_ = value.get().ulVal;
+    crc_defined_ = true;
+  } else if (value.type() != VT_EMPTY) {
+    return E_FAIL;
+  }
   return S_OK;
 }
 
@@ -146,7 +157,10 @@ HRESULT CArchiveExtractCallback::PrepareOperation(INT32 ask_mode) noexcept {
 }
 
 HRESULT CArchiveExtractCallback::SetOperationResult(INT32 result) noexcept {
-  if (result != sevenzip::kResultOk) ++error_count_;
+  if (result != sevenzip::kResultOk) {
+    ++error_count_;
+    ++damaged_count_;
+  }
   HRESULT hr = S_OK;
   if (out_stream_ && out_stream_->is_open()) {
     if (modified_defined_) out_stream_->SetTimes(modified_);
@@ -163,7 +177,8 @@ void CArchiveExtractCallback::EndItem() {
   const bool report = report_item_;
   report_item_ = false;
   placed_ = false;
-  if (report && client_) client_->OnItemExtracted(index_, count_, path_, is_folder_);
+  if (report && client_)
+    client_->OnItemExtracted(index_, count_, path_, is_folder_, crc_defined_ ? &crc_ : nullptr);
 }
 
 HRESULT CArchiveExtractCallback::CryptoGetTextPassword(BSTR* password) noexcept {

@@ -27,6 +27,8 @@ class CArchiveExtractCallback final
             IExtractCallback* client);
   // Items whose data came out damaged, and items refused because of their path.
   uint64_t error_count() const { return error_count_; }
+  // Items whose data came out damaged (a CRC or data error behind intact headers).
+  uint64_t damaged_count() const { return damaged_count_; }
 
   HRESULT STDMETHODCALLTYPE SetTotal(UINT64 total) noexcept override;
   HRESULT STDMETHODCALLTYPE SetCompleted(const UINT64* complete) noexcept override;
@@ -61,6 +63,8 @@ class CArchiveExtractCallback final
   bool attributes_defined_ = false;
   FILETIME modified_{};
   bool modified_defined_ = false;
+  UINT32 crc_ = 0;
+  bool crc_defined_ = false;
   bool extract_mode_ = false;
   base::ComPtr<COutFileStream> out_stream_;
   // Whether the item reaches the caller's OnItemExtracted, and whether it was placed
@@ -69,6 +73,7 @@ class CArchiveExtractCallback final
   bool placed_ = false;
 
   uint64_t error_count_ = 0;
+  uint64_t damaged_count_ = 0;
 };
 
 }  // namespace data

@@ -2,7 +2,7 @@
 
 #include "base/files.h"
 #include "base/scoped_handle.h"
-#include "data/container.h"
+#include "data/pinned_library.h"
 
 namespace data {
 namespace {
@@ -34,7 +34,9 @@ bool PrepareArchiveLibrary(const std::wstring& work_folder, bool* library_loaded
     return true;
   }
   const std::wstring path = base::JoinPath(work_folder, L"7z.dll");
-  if (!WriteResourceToFile(L"FILE", sources.library_id, path, sources.module)) return false;
+  // Held until the library is loaded: what loads is what was checked.
+  base::UniqueFileHandle pinned = WriteAndPinResource(L"FILE", sources.library_id, path, sources.module);
+  if (!pinned) return false;
   if (!LoadArchiveLibrary(path)) return false;
   *library_loaded = true;
   return true;

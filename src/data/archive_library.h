@@ -30,7 +30,8 @@ void UnloadArchiveLibrary();
 // Makes sure the handler library is loaded: true at once when `*library_loaded` is set
 // and the slot still holds it; false when `work_folder` is not a folder; a module
 // already in the slot is kept; otherwise the library resource is written to
-// work folder + "7z.dll" and loaded. Sets `*library_loaded` on success.
+// work folder + "7z.dll", checked against the resource and loaded while that file is
+// held open against changes (false when it cannot be held or is not the resource's). Sets `*library_loaded` on success.
 bool PrepareArchiveLibrary(const std::wstring& work_folder, bool* library_loaded,
                            const PayloadSources& sources = {});
 

@@ -55,9 +55,12 @@ int ExtractArchive(const std::wstring& archive_path, const std::wstring& output_
 
   if (callback) callback->OnExtractBegin(archive_path, output_folder);
   const HRESULT hr = archive->Extract(nullptr, kAllItems, 0, extract_callback.get());
-  if (callback) callback->OnExtractEnd(SUCCEEDED(hr));
+  // A damaged item is still reported, but a payload that did not come out as packed is
+  // not installed at all: half a product with a broken file is worse than none.
+  const bool whole = SUCCEEDED(hr) && extract_callback->damaged_count() == 0;
+  if (callback) callback->OnExtractEnd(whole);
   archive->Close();
-  return SUCCEEDED(hr) ? 0 : -1;
+  return whole ? 0 : -1;
 }
 
 }  // namespace data

@@ -23,8 +23,10 @@ class IExtractCallback {
   // `modified` is null when the archive gives no modification time.
   virtual int OnExtractItem(uint32_t index, uint32_t count, const std::wstring& path,
                             bool is_folder, const FILETIME* modified) = 0;
+  // `crc` is the archive's CRC-32 of the item's data, null when the archive gives none:
+  // what the caller later finds in the file can be checked against it.
   virtual void OnItemExtracted(uint32_t index, uint32_t count, const std::wstring& path,
-                               bool is_folder) = 0;
+                               bool is_folder, const uint32_t* crc) = 0;
   virtual void OnExtractEnd(bool success) = 0;
 
  protected:

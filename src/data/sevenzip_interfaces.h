@@ -36,6 +36,7 @@ enum : PROPID {
   kpidIsDir = 6,
   kpidAttrib = 9,
   kpidMTime = 12,
+  kpidCRC = 19,
 };
 
 // Ask modes of GetStream and PrepareOperation.

@@ -9,6 +9,7 @@
 #include "engine/files_equal.h"
 #include "engine/run_flags.h"
 #include "engine/temp_name.h"
+#include "system/boot_deletion.h"
 
 namespace engine {
 namespace {
@@ -24,7 +25,7 @@ bool LowerContains(const std::wstring& path, const wchar_t* name) {
 // Stages the source beside the target and lets the next boot move it into place.
 bool ScheduleReplacement(const std::wstring& source, const std::wstring& target,
                          const std::wstring& folder) {
-  const std::wstring staged = MakeTempName(folder);
+  const std::wstring staged = MakeStagingName(folder);
   if (staged.empty()) return false;
   if (::CopyFileW(source.c_str(), staged.c_str(), FALSE) &&
       ::MoveFileExW(staged.c_str(), target.c_str(),
@@ -58,7 +59,9 @@ bool DeployFile(const std::wstring& source, const std::wstring& target) {
     if (boot_only || aside.empty() || !::MoveFileW(target.c_str(), aside.c_str())) {
       can_copy = false;
     } else {
-      ::MoveFileExW(aside.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+      // In a folder users may change the old file stays: a deletion there at the next
+      // boot could be pointed at any file.
+      system_info::ScheduleBootDeletion(aside);
       moved_aside = aside;
       base::Log(L"file in use moved aside: " + target + L" -> " + aside);
     }

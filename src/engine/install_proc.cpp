@@ -126,6 +126,7 @@ bool CInstallProc::ProcessWindowMessage(HWND, UINT message, WPARAM wparam, LPARA
 
 void CInstallProc::UnpackPayload() {
   files.clear();
+  file_crcs.clear();
   int unpacked = data::UnpackPayload(work_dir, &library_loaded_, this);
   if (unpacked != 0) status = unpacked;
 }
@@ -136,8 +137,11 @@ int CInstallProc::OnExtractItem(uint32_t, uint32_t, const std::wstring&, bool, c
   return data::kExtractItem;
 }
 
-void CInstallProc::OnItemExtracted(uint32_t, uint32_t, const std::wstring& path, bool is_folder) {
-  if (!is_folder) files.push_back(path);
+void CInstallProc::OnItemExtracted(uint32_t, uint32_t, const std::wstring& path, bool is_folder,
+                                   const uint32_t* crc) {
+  if (is_folder) return;
+  files.push_back(path);
+  file_crcs.push_back(crc ? std::optional<uint32_t>(*crc) : std::nullopt);
 }
 
 void CInstallProc::OnExtractEnd(bool) {}

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,13 +47,15 @@ class CInstallProc : public CSomWorkerThread<CInstallProc>, public data::IExtrac
   int OnExtractItem(uint32_t index, uint32_t count, const std::wstring& path, bool is_folder,
                     const FILETIME* modified) override;
   void OnItemExtracted(uint32_t index, uint32_t count, const std::wstring& path,
-                       bool is_folder) override;
+                       bool is_folder, const uint32_t* crc) override;
   void OnExtractEnd(bool success) override;
 
   int status = base::kStatusOk;
   std::wstring work_dir;  // with a trailing backslash
   std::wstring install_dir;
   std::vector<std::wstring> files;  // relative paths of the unpacked files, archive order
+  // The archive's CRC-32 of each of `files` (same order); empty where the archive has none.
+  std::vector<std::optional<uint32_t>> file_crcs;
 
  private:
   void ChooseWorkFolder();

@@ -4,6 +4,7 @@
 #include <shlobj.h>
 
 #include "base/files.h"
+#include "base/run_log.h"
 #include "base/scoped_handle.h"
 #include "data/lang_config.h"
 #include "data/resource_ids.h"
@@ -20,6 +21,7 @@
 #include "engine/run_flags.h"
 #include "engine/shortcuts.h"
 #include "engine/step_log.h"
+#include "engine/unpacked_file.h"
 #include "engine/update_manifest.h"
 #include "engine/upgrade_files.h"
 #include "integrity/trusted_loader.h"
@@ -96,9 +98,20 @@ bool CInstallProc::RunSequence() {
     const std::wstring source = base::JoinPath(unpacked, files[i]);
     const bool unpacked_file = base::PathExists(source);
     if (!unpacked_file) status = base::kStatusPayloadFileMissing;
+    // The work folder may have been reached since the extraction: only the bytes the
+    // archive packed are deployed, and nobody changes them until they are copied.
+    base::UniqueFileHandle held;
+    if (unpacked_file) {
+      held = HoldUnpackedFile(source, i < file_crcs.size() ? file_crcs[i] : std::nullopt);
+      if (!held) {
+        base::Log(L"unpacked file differs from the archive, not deployed: " + files[i]);
+        status = base::kStatusExtraction;
+      }
+    }
     // A file that is neither in place nor waiting for the next boot leaves the product
     // incomplete; the other files are still deployed.
-    if (!DeployFile(source, base::JoinPath(install_dir, files[i])) && unpacked_file)
+    if ((held || !unpacked_file) && !DeployFile(source, base::JoinPath(install_dir, files[i])) &&
+        unpacked_file)
       status = base::kStatusPayloadFileNotPlaced;
     if (notify_window_) Progress(static_cast<int>(i * 70 / count));
   }

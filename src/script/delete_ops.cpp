@@ -3,9 +3,27 @@
 #include <windows.h>
 
 #include "base/scoped_handle.h"
+#include "system/boot_deletion.h"
 
 namespace script {
 namespace {
+
+// Opens the entry `path` names itself: a link or junction is opened, never what it points
+// to. Delete sharing is refused, so while the handle lives nobody renames the entry or
+// puts a link in its place.
+base::UniqueFileHandle OpenAsItIs(const std::wstring& path) {
+  return base::UniqueFileHandle(::CreateFileW(
+      path.c_str(), FILE_READ_ATTRIBUTES | FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE,
+      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+}
+
+// A folder to walk into: a directory that is no reparse point, as the open handle sees it.
+bool IsRealFolder(HANDLE entry) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(entry, &info)) return false;
+  return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+         !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
 
 bool RemoveAsItIs(const std::wstring& path) {
   DWORD attributes = ::GetFileAttributesW(path.c_str());
@@ -14,41 +32,52 @@ bool RemoveAsItIs(const std::wstring& path) {
   return ::DeleteFileW(path.c_str()) != FALSE;
 }
 
+// `listed` are the attributes the folder listing gave for the entry (the listing shows a
+// link as a link, where an opened handle may already see what it points to): a folder is
+// entered only when both the listing and the handle say it is a folder and no link.
+void DeleteEntry(const std::wstring& path, DWORD listed, bool delay) {
+  const bool listed_folder = listed != INVALID_FILE_ATTRIBUTES &&
+                             (listed & FILE_ATTRIBUTE_DIRECTORY) &&
+                             !(listed & FILE_ATTRIBUTE_REPARSE_POINT);
+  base::UniqueFileHandle entry;
+  if (listed_folder) entry = OpenAsItIs(path);
+  if (!entry || !IsRealFolder(entry.get())) {
+    // A file, or a link or junction: removed as itself.
+    entry.reset();
+    DeletePath(path, delay);
+    return;
+  }
+  // Held while its entries go: the folder cannot be swapped for a link meanwhile.
+  WIN32_FIND_DATAW found{};
+  base::UniqueFindHandle find(::FindFirstFileW((path + L"\\*").c_str(), &found));
+  if (find) {
+    do {
+      const std::wstring name = found.cFileName;
+      if (name == L"." || name == L"..") continue;
+      // Each entry is judged again by its own handle, not only by what the listing said.
+      DeleteEntry(path + L"\\" + name, found.dwFileAttributes, delay);
+    } while (::FindNextFileW(find.get(), &found));
+  }
+  find.reset();
+  entry.reset();
+  DeletePath(path, delay);
+}
+
 }  // namespace
 
 bool DeletePath(const std::wstring& path, bool delay) {
   if (::DeleteFileW(path.c_str())) return true;
   if (RemoveAsItIs(path)) return true;
   if (::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL) && RemoveAsItIs(path)) return true;
-  if (delay) ::MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT);
+  if (delay) system_info::ScheduleBootDeletion(path);
   return false;
 }
 
 bool DeleteTree(const std::wstring& folder, bool delay) {
   if (folder.empty() || folder.size() >= MAX_PATH) return false;
-  DWORD attributes = ::GetFileAttributesW(folder.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-    // A link given as the tree itself: removing the link is all that may happen.
-    DeletePath(folder, delay);
-    return true;
-  }
-  WIN32_FIND_DATAW found{};
-  base::UniqueFindHandle find(::FindFirstFileW((folder + L"\\*").c_str(), &found));
-  if (find) {
-    do {
-      const std::wstring name = found.cFileName;
-      if (name == L"." || name == L"..") continue;
-      const std::wstring child = folder + L"\\" + name;
-      const bool is_dir = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-      const bool is_link = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-      if (is_dir && !is_link) {
-        DeleteTree(child, delay);
-      } else {
-        DeletePath(child, delay);
-      }
-    } while (::FindNextFileW(find.get(), &found));
-  }
-  DeletePath(folder, delay);
+  std::wstring root = folder;
+  while (root.size() > 3 && (root.back() == L'\\' || root.back() == L'/')) root.pop_back();
+  DeleteEntry(root, ::GetFileAttributesW(root.c_str()), delay);
   return true;
 }
 

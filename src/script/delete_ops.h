@@ -7,12 +7,15 @@
 namespace script {
 
 // One file or empty folder; read-only, hidden and system attributes are cleared when
-// needed. True when the path is gone; with `delay` a survivor is scheduled for reboot.
+// needed. True when the path is gone; with `delay` a survivor is scheduled for reboot
+// when it lies in a folder only administrators can change (ScheduleBootDeletion).
 bool DeletePath(const std::wstring& path, bool delay);
 
-// The folder with everything in it. Links and junctions inside the tree are removed as
-// links; what they point to is never entered. False only for an empty name or one of 260
-// characters or more.
+// The folder with everything in it. Each entry is judged by a handle opened on the entry
+// itself (never through a link) and each folder is held open while it is emptied, so that
+// it cannot be swapped for a link meanwhile: links and junctions inside the tree, or given
+// as the tree, are removed as links and what they point to is never entered. False only for
+// an empty name or one of 260 characters or more.
 bool DeleteTree(const std::wstring& folder, bool delay);
 
 }  // namespace script

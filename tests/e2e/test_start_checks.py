@@ -244,9 +244,9 @@ def damaged(archive: bytes) -> bytes:
 
 BAD_INPUT = [
     # id, resource, how to make its content from the small archive, exit code
-    # Damaged data behind intact headers: extraction goes on past per-item data errors and
-    # reports the items, but files after the damage never reach the work folder.
-    ("archive-data-damaged", 501, damaged, 110),
+    # Damaged data behind intact headers: the items come out with data errors, and a
+    # payload that is not whole is not deployed at all.
+    ("archive-data-damaged", 501, damaged, 117),
     ("archive-truncated", 501, lambda a: a[:len(a) // 2], 117),
     ("archive-garbage", 501, lambda a: b"not an archive at all" * 100, 117),
     ("archive-library-garbage", 500, lambda a: b"\x00garbage" * 4096, 116),
@@ -259,10 +259,7 @@ def test_unusable_payload(prefix, resource_tools, small_archive, tmp_path, case,
     resources[("FILE", res_id)] = make(small_archive)
     setup = installer_with_resources(resource_tools, tmp_path, "BadSetup.exe", resources)
     assert prefix.install("/s", installer=setup) == code
-    if code != 110:
-        assert nothing_installed(prefix)
-    else:
-        assert not prefix.reg_key_exists(f"{APP_PATHS}\\NvSafeMain.exe", view=32)
+    assert nothing_installed(prefix)
     # After a failed extraction the archive library stays loaded, so the work folder may
     # only go at the next boot.
     prefix.restart_windows()

@@ -115,7 +115,8 @@ def test_file_in_use_is_replaced_at_the_next_boot(prefix, small_setup, changed_s
     scheduled = [(s, t) for s, t in pairs if t.lower() == target]
     assert len(scheduled) == 1, pairs
     source = scheduled[0][0]
-    assert source.lower().startswith(f"\\??\\{folder}\\tov".lower()) and source.lower().endswith(".tmp")
+    # Staged under a name of its own, never one a moved-aside file had.
+    assert source.lower().startswith(f"\\??\\{folder}\\tvn".lower()) and source.lower().endswith(".tmp")
     # The files that were not in use are in place at once.
     assert (host / "NvSafeMain.exe").read_bytes() == (PRODUCT_ROOT / "NvSafeMain.exe").read_bytes()
 

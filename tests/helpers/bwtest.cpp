@@ -3,6 +3,9 @@
 //   bwtest hold-denied-mutex NAME SECONDS the same with a DACL that denies everyone
 //                                         access, as a mutex of another account looks
 //   bwtest hold-file PATH SECONDS         keeps a file open without delete sharing
+//   bwtest swap-files PARENT PATTERN NAME REPLACEMENT SECONDS
+//                                         keeps trying to put REPLACEMENT in place of NAME
+//                                         in the folders PATTERN of PARENT (see SwapFiles)
 //   bwtest set-resource EXE TYPE ID FILE  replaces (or adds) a resource in EXE
 //   bwtest run EXE [ARGS...]              runs EXE, waits, and prints "exit=N" with
 //                                         the full 32-bit exit code
@@ -76,6 +79,46 @@ int HoldFile(const wchar_t* path, int seconds) {
   if (!file) return 2;
   Ready();
   ::Sleep(static_cast<DWORD>(seconds) * 1000);
+  return 0;
+}
+
+// What an unprivileged program on the machine would try while the installer writes and
+// loads a library: for `seconds`, keep putting `replacement` in place of every file named
+// `name` in the folders of `parent` that match `pattern`, by copying over it and by renaming
+// a copy onto it. Prints one line for every attempt that worked, then the refusals.
+int SwapFiles(const std::wstring& parent, const wchar_t* pattern, const wchar_t* name,
+              const wchar_t* replacement, int seconds) {
+  Ready();
+  const DWORD deadline = ::GetTickCount() + static_cast<DWORD>(seconds) * 1000;
+  unsigned long refused = 0;
+  while (static_cast<LONG>(deadline - ::GetTickCount()) > 0) {
+    WIN32_FIND_DATAW found{};
+    base::UniqueFindHandle find(::FindFirstFileW((parent + L"\\" + pattern).c_str(), &found));
+    if (!find) continue;
+    do {
+      if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+      const std::wstring folder = parent + L"\\" + found.cFileName;
+      const std::wstring target = folder + L"\\" + name;
+      if (::GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES) continue;
+      if (::CopyFileW(replacement, target.c_str(), FALSE)) {
+        std::printf("replaced-by-copy %ls\n", target.c_str());
+      } else {
+        ++refused;
+      }
+      const std::wstring staged = folder + L"\\swap.tmp";
+      if (::CopyFileW(replacement, staged.c_str(), FALSE)) {
+        if (::MoveFileExW(staged.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+          std::printf("replaced-by-rename %ls\n", target.c_str());
+        } else {
+          ++refused;
+          ::DeleteFileW(staged.c_str());
+        }
+      }
+      std::fflush(stdout);
+    } while (::FindNextFileW(find.get(), &found));
+  }
+  std::printf("refused=%lu\n", refused);
+  std::fflush(stdout);
   return 0;
 }
 
@@ -391,6 +434,8 @@ int wmain(int argc, wchar_t** argv) {
   if (verb == L"mutex-exists" && argc == 3) return MutexExists(argv[2]);
   if (verb == L"hold-denied-mutex" && argc == 4) return HoldDeniedMutex(argv[2], _wtoi(argv[3]));
   if (verb == L"hold-file" && argc == 4) return HoldFile(argv[2], _wtoi(argv[3]));
+  if (verb == L"swap-files" && argc == 7)
+    return SwapFiles(argv[2], argv[3], argv[4], argv[5], _wtoi(argv[6]));
   if (verb == L"set-resource" && argc == 6) return UpdateResource(argv[2], argv[3], _wtoi(argv[4]), argv[5]);
   if (verb == L"run" && argc >= 3) return RunAndReport(nullptr, argv[2], JoinArguments(argc - 2, argv + 2));
   if (verb == L"run-cmdline" && argc == 4)

@@ -7,6 +7,8 @@
 #include "base/strings.h"
 #include "deploy/pending_list.h"
 #include "engine/run_flags.h"
+#include "engine/temp_name.h"
+#include "system/boot_deletion.h"
 #include "support/file_scratch.h"
 
 namespace {
@@ -67,8 +69,14 @@ class DeployFileTest : public testing::TestWithParam<DeployCase> {
   void SetUp() override {
     engine::Flags().restart_needed = false;
     engine::Flags().main_replace_pending = false;
+    // Stands for an install folder only administrators change (below program files).
+    system_info::TrustFolderForBootDeletion(folder_.With(L"product"));
   }
-  void TearDown() override { SetUp(); }
+  void TearDown() override {
+    engine::Flags().restart_needed = false;
+    engine::Flags().main_replace_pending = false;
+    system_info::ForgetTrustedFoldersForTest();
+  }
 
   deploy_test::PendingListGuard guard_;
   testing_support::ScratchFolder folder_;
@@ -76,8 +84,9 @@ class DeployFileTest : public testing::TestWithParam<DeployCase> {
 
 std::wstring NtPath(const std::wstring& path) { return L"\\??\\" + path; }
 
-bool IsStagedName(const std::wstring& nt_path, const std::wstring& folder) {
-  const std::wstring prefix = base::ToLower(NtPath(folder) + L"\\tov");
+// Moved-aside old files are "Tov*.tmp", new files staged for the next boot "Tvn*.tmp".
+bool IsStagedName(const std::wstring& nt_path, const std::wstring& folder, const wchar_t* scheme) {
+  const std::wstring prefix = base::ToLower(NtPath(folder) + L"\\" + scheme);
   const std::wstring lower = base::ToLower(nt_path);
   return lower.compare(0, prefix.size(), prefix) == 0 && lower.size() > 4 &&
          lower.compare(lower.size() - 4, 4, L".tmp") == 0;
@@ -152,7 +161,7 @@ TEST_P(DeployFileTest, Deploys) {
       break;
     case Scheduled::kOldDeletedAtBoot: {
       ASSERT_EQ(added.size(), 1u);
-      EXPECT_TRUE(IsStagedName(added[0].source, target_folder))
+      EXPECT_TRUE(IsStagedName(added[0].source, target_folder, L"tov"))
           << base::WideToUtf8(added[0].source);
       EXPECT_EQ(added[0].target, L"");
       // The old image lives on under the temporary name until its users end.
@@ -161,7 +170,7 @@ TEST_P(DeployFileTest, Deploys) {
     }
     case Scheduled::kReplacedAtBoot: {
       ASSERT_EQ(added.size(), 1u);
-      EXPECT_TRUE(IsStagedName(added[0].source, target_folder))
+      EXPECT_TRUE(IsStagedName(added[0].source, target_folder, L"tvn"))
           << base::WideToUtf8(added[0].source);
       std::wstring replaced = added[0].target;
       if (!replaced.empty() && replaced[0] == L'!') replaced.erase(0, 1);  // "replace existing"
@@ -189,3 +198,42 @@ TEST(DeployFileModules, BootOnlyNamesMatchAsLowerCaseSubstrings) {
 }
 
 }  // namespace
+
+// The name a moved-aside file had stays listed for deletion at the next boot even when
+// its file is moved back (the new copy did not arrive). The file staged for the boot-time
+// replacement must never take that name, or the boot would delete it before moving it.
+TEST(DeployFileNames, StagedNameNeverTakesAMovedAsideName) {
+  testing_support::ScratchFolder folder;
+  ::CreateDirectoryW(folder.path().c_str(), nullptr);
+  for (int round = 0; round < 50; ++round) {
+    const std::wstring aside = engine::MakeTempName(folder.path());
+    ASSERT_FALSE(aside.empty());
+    ASSERT_FALSE(base::PathExists(aside)) << "only the name is reserved";
+    const std::wstring staged = engine::MakeStagingName(folder.path());
+    ASSERT_FALSE(staged.empty());
+    EXPECT_FALSE(base::EqualsNoCase(aside, staged)) << base::WideToUtf8(staged);
+    EXPECT_TRUE(IsStagedName(NtPath(aside), folder.path(), L"tov")) << base::WideToUtf8(aside);
+    EXPECT_TRUE(IsStagedName(NtPath(staged), folder.path(), L"tvn")) << base::WideToUtf8(staged);
+  }
+}
+
+// In an install folder users may change (a folder the caller chose on another drive), the
+// moved-aside old file is left where it is rather than deleted by SYSTEM at the next boot.
+TEST(DeployFileNames, MovedAsideFileInAFolderUsersMayChangeIsNotDeletedAtBoot) {
+  deploy_test::PendingListGuard guard;
+  testing_support::ScratchFolder folder;  // below the user's temporary folder: not trusted
+  const std::wstring source = folder.With(L"new.dll");
+  const std::wstring target = folder.With(L"product\\app.dll");
+  ::CreateDirectoryW(folder.With(L"product").c_str(), nullptr);
+  wchar_t system[MAX_PATH] = {};
+  ::GetSystemDirectoryW(system, MAX_PATH);
+  ASSERT_TRUE(::CopyFileW(base::JoinPath(system, L"version.dll").c_str(), target.c_str(), FALSE));
+  WriteText(source, kNew);
+  base::UniqueModule loaded(::LoadLibraryW(target.c_str()));
+  ASSERT_TRUE(loaded.valid());
+  const auto before = deploy_test::ReadPendingList();
+  EXPECT_TRUE(engine::DeployFile(source, target));
+  EXPECT_EQ(ReadText(target), kNew);
+  EXPECT_TRUE(deploy_test::AddedPairs(before, deploy_test::ReadPendingList()).empty());
+  engine::Flags().restart_needed = false;
+}

@@ -8,6 +8,7 @@
 #include "base/strings.h"
 #include "deploy/pending_list.h"
 #include "support/file_scratch.h"
+#include "system/boot_deletion.h"
 
 namespace {
 
@@ -123,6 +124,8 @@ TEST(ClearPendingRenames, DropsStaleEntriesDeletesTheirFilesAndTheUpdateFolder) 
 TEST(ClearPendingRenames, BusyStaleFileIsDeletedAtTheNextBoot) {
   deploy_test::PendingListGuard guard;
   testing_support::ScratchFolder folder;
+  // Stands for an install folder only administrators change (below program files).
+  system_info::TrustFolderForBootDeletion(folder.path());
   const std::wstring stale = folder.With(L"Tov12.tmp");
   file_test::WriteText(stale, "busy");
   deploy_test::WritePendingList({{L"\\??\\" + stale, L"!\\??\\" + (folder.With(L"m.dll"))}});
@@ -136,6 +139,7 @@ TEST(ClearPendingRenames, BusyStaleFileIsDeletedAtTheNextBoot) {
   ASSERT_EQ(after.size(), 1u);
   EXPECT_TRUE(base::EqualsNoCase(after[0].source, L"\\??\\" + stale));
   EXPECT_EQ(after[0].target, L"");
+  system_info::ForgetTrustedFoldersForTest();
 }
 
 TEST(ClearPendingRenames, MissingValueIsCreatedEmpty) {

@@ -32,8 +32,9 @@ class RecordingCallback : public data::IExtractCallback {
     return answer == answers.end() ? data::kExtractItem : answer->second;
   }
   void OnItemExtracted(uint32_t index, uint32_t count, const std::wstring& path,
-                       bool is_folder) override {
+                       bool is_folder, const uint32_t* crc) override {
     extracted.push_back({index, count, path, is_folder});
+    if (crc) crcs[path] = *crc;
   }
   void OnExtractEnd(bool success) override {
     ++ends;
@@ -52,6 +53,7 @@ class RecordingCallback : public data::IExtractCallback {
   std::vector<ReportedItem> asked;
   std::vector<ReportedItem> extracted;
   std::map<std::wstring, FILETIME> modified_times;
+  std::map<std::wstring, uint32_t> crcs;  // as the archive gives them
   std::wstring archive_path;
   std::wstring output_folder;
   int begins = 0;

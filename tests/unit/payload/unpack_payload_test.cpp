@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/crc32.h"
 #include "base/status_codes.h"
 #include "data/archive_library.h"
 #include "data/payload.h"
@@ -81,6 +82,21 @@ TEST_F(UnpackPayloadTest, WritesEveryItemOfTheTreeAndReportsItsFiles) {
   EXPECT_EQ(data::ArchiveLibrary(), nullptr) << "a successful run unloads the library";
 }
 
+TEST_F(UnpackPayloadTest, ReportsTheArchivesCrcOfEveryFileWithData) {
+  ASSERT_EQ(Unpack(), base::kStatusOk);
+  for (const std::wstring& file : callback_.Files()) {
+    const std::vector<unsigned char> bytes = ReadBytes(Output(file));
+    const auto crc = callback_.crcs.find(file);
+    if (bytes.empty()) {
+      EXPECT_EQ(crc, callback_.crcs.end()) << "an empty file has no CRC: " << file.c_str();
+      continue;
+    }
+    ASSERT_NE(crc, callback_.crcs.end()) << file.c_str();
+    EXPECT_EQ(crc->second, base::Crc32(bytes.data(), bytes.size())) << file.c_str();
+  }
+  EXPECT_EQ(callback_.crcs.count(L"sub"), 0u) << "folders carry none";
+}
+
 TEST_F(UnpackPayloadTest, ReportsFoldersWithTheirFlagAndEveryItemWithTheCount) {
   ASSERT_EQ(Unpack(), base::kStatusOk);
   ASSERT_EQ(callback_.extracted.size(), 8u);
@@ -138,8 +154,9 @@ TEST_F(UnpackPayloadTest, WritesAnItemWithoutPathAsContent) {
   EXPECT_EQ(ReadBytes(Output(L"[Content]")), Text("fresh contents\n"));
 }
 
-TEST_F(UnpackPayloadTest, ReportsTheDamagedItemAndTheOnesAfterIt) {
-  ASSERT_EQ(UnpackArchive(kCrcError), base::kStatusOk);
+TEST_F(UnpackPayloadTest, ADamagedItemFailsTheExtractionButIsStillReported) {
+  ASSERT_EQ(UnpackArchive(kCrcError), base::kStatusExtraction);
+  EXPECT_FALSE(callback_.end_success);
   EXPECT_THAT(callback_.Files(), ElementsAre(L"f1.txt", L"f2.txt", L"f3.txt", L"f4.txt"));
   EXPECT_EQ(ReadBytes(Output(L"f1.txt")), Text("first file\n"));
   EXPECT_EQ(ReadBytes(Output(L"f2.txt")), Text("sECOND-FILE-MARKER\n"));

@@ -9,6 +9,7 @@
 #include "script/delete_ops.h"
 #include "script/file_ops.h"
 #include "script/shell.h"
+#include "system/protected_folder.h"
 #include "test_support.h"
 
 namespace {
@@ -118,8 +119,9 @@ TEST(DeleteTree, DoesNotFollowALinkOutOfTheTree) {
 TEST(DeleteTree, LockedFileIsLeftForTheNextStartWithItsFolders) {
   ScratchFolder folder;
   ClearPendingRenames();
+  // A folder only administrators may change, as the elevated installer's work folder is.
   const std::wstring tree = folder.With(L"locked");
-  ::CreateDirectoryW(tree.c_str(), nullptr);
+  ASSERT_TRUE(system_info::CreateRunFolder(tree, true));
   ::CreateDirectoryW((tree + L"\\sub").c_str(), nullptr);
   WriteText(tree + L"\\sub\\busy.dll", "x");
   WriteText(tree + L"\\sub\\free.txt", "x");
@@ -138,6 +140,25 @@ TEST(DeleteTree, LockedFileIsLeftForTheNextStartWithItsFolders) {
     EXPECT_NE(pending.find(script_test::ToLowerForTest(left) + L"|"), std::wstring::npos)
         << testing::PrintToString(left) << " in " << testing::PrintToString(pending);
   }
+  ClearPendingRenames();
+}
+
+TEST(DeleteTree, NothingWaitsForTheNextStartInAFolderUsersMayChange) {
+  ScratchFolder folder;  // below the user's own temporary folder
+  ClearPendingRenames();
+  const std::wstring tree = folder.With(L"users");
+  ::CreateDirectoryW(tree.c_str(), nullptr);
+  WriteText(tree + L"\\busy.dll", "x");
+  WriteText(tree + L"\\free.txt", "x");
+  {
+    base::UniqueFileHandle busy(::CreateFileW((tree + L"\\busy.dll").c_str(), GENERIC_READ,
+                                              FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(busy.valid());
+    EXPECT_TRUE(script::DeleteTree(tree, true));
+  }
+  EXPECT_FALSE(Exists(tree + L"\\free.txt"));
+  // At the next boot a user could have made the folder a link to anywhere.
+  EXPECT_EQ(PendingRenames(), L"");
   ClearPendingRenames();
 }
 

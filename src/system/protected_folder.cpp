@@ -1,0 +1,56 @@
+#include "system/protected_folder.h"
+
+#include <sddl.h>
+#include <shlobj.h>
+
+#include "base/files.h"
+#include "system/boot_deletion.h"
+#include "system/current_user.h"
+
+namespace system_info {
+namespace {
+
+std::wstring WithoutTrailingSeparators(std::wstring path) {
+  while (path.size() > 3 && (path.back() == L'\\' || path.back() == L'/')) path.pop_back();
+  return path;
+}
+
+}  // namespace
+
+ProtectedFolderSecurity::ProtectedFolderSecurity(const std::wstring& user_sid) {
+  if (user_sid.empty()) return;
+  // "P": the parent's entries stop here; "OICI": files and sub-folders take these.
+  const std::wstring sddl =
+      L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;" + user_sid + L")";
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1,
+                                                              &descriptor, nullptr))
+    return;
+  descriptor_.reset(descriptor);
+  attributes_.nLength = sizeof(attributes_);
+  attributes_.lpSecurityDescriptor = descriptor;
+  attributes_.bInheritHandle = FALSE;
+}
+
+bool RunsAsAdministrator() { return ::IsUserAnAdmin() != FALSE; }
+
+bool CreateRunFolder(const std::wstring& path, bool protect) {
+  const std::wstring folder = WithoutTrailingSeparators(path);
+  if (folder.empty()) return false;
+  if (!protect) {
+    ::SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
+    return base::IsDirectory(folder);
+  }
+  std::wstring parent = base::FolderOf(folder);
+  if (parent.size() == 2 && parent[1] == L':') parent += L'\\';
+  if (!parent.empty() && !base::IsDirectory(parent))
+    ::SHCreateDirectoryExW(nullptr, parent.c_str(), nullptr);
+  ProtectedFolderSecurity security(GetCurrentUserSid());
+  if (!security.attributes()) return false;
+  if (!::CreateDirectoryW(folder.c_str(), security.attributes())) return false;
+  // What is left in it at the end may wait for the next boot.
+  TrustFolderForBootDeletion(folder);
+  return true;
+}
+
+}  // namespace system_info
