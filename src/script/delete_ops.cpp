@@ -25,6 +25,36 @@ bool IsRealFolder(HANDLE entry) {
          !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
+// Removes a link or junction itself, through a handle that shows it is the link: a system
+// that opens what the link points to instead (Wine follows links on open, and its deletions
+// by name then remove the target) gets nothing deleted, and the link stays.
+bool RemoveLink(const std::wstring& path) {
+  base::UniqueFileHandle link(::CreateFileW(
+      path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
+      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!link) return false;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(link.get(), &info) ||
+      !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+    return false;
+  // Marked for deletion through this handle (every Windows has this call; the by-handle
+  // call of kernel32 exists only from Vista on).
+  struct IoStatus {
+    LONG_PTR status;
+    ULONG_PTR information;
+  };
+  using SetInformationFn = LONG(NTAPI*)(HANDLE, IoStatus*, void*, ULONG, int);
+  constexpr int kFileDispositionInformation = 13;
+  auto set_information = reinterpret_cast<SetInformationFn>(reinterpret_cast<void*>(
+      ::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "NtSetInformationFile")));
+  if (!set_information) return false;
+  IoStatus io{};
+  BOOLEAN delete_file = TRUE;
+  return set_information(link.get(), &io, &delete_file, sizeof(delete_file),
+                         kFileDispositionInformation) >= 0;
+}
+
 bool RemoveAsItIs(const std::wstring& path) {
   DWORD attributes = ::GetFileAttributesW(path.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
@@ -41,8 +71,12 @@ void DeleteEntry(const std::wstring& path, DWORD listed, bool delay) {
                              !(listed & FILE_ATTRIBUTE_REPARSE_POINT);
   base::UniqueFileHandle entry;
   if (listed_folder) entry = OpenAsItIs(path);
+  if (listed != INVALID_FILE_ATTRIBUTES && (listed & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    // Never by name, never at the next boot: both could reach what it points to.
+    RemoveLink(path);
+    return;
+  }
   if (!entry || !IsRealFolder(entry.get())) {
-    // A file, or a link or junction: removed as itself.
     entry.reset();
     DeletePath(path, delay);
     return;

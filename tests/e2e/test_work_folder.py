@@ -4,9 +4,11 @@ folder before it is removed."""
 from __future__ import annotations
 
 import contextlib
+import os
 import shutil
 import subprocess
 import threading
+from pathlib import Path
 
 from harness import BWTEST, wait_until
 from payload_tools import APP_PATHS, DEFAULT_FOLDER, PRODUCT_ROOT, SMALL_PAYLOAD, work_folders
@@ -43,14 +45,16 @@ def test_payload_file_swapped_before_deployment_is_not_installed(prefix, small_s
     assert work_folders(prefix) == []
 
 
-def test_links_in_the_work_folder_are_removed_as_links(prefix, small_setup, tmp_path):
-    """A link to a folder outside and a link to a file outside, planted in the work folder
-    while the installer runs: the removal of the work folder takes the links and leaves
-    what they point to."""
+def test_links_in_the_work_folder_are_never_followed(prefix, small_setup, tmp_path):
+    """Links to a folder outside, planted in the work folder while the installer runs (a
+    Unix symlink shows as a reparse point under Wine): the removal of the work folder
+    never enters them and leaves what they point to. (A Unix symlink to a file shows as a
+    plain file under Wine, so no program there can tell it from one: not tested.)"""
     outside = prefix.host_path("C:\\Precious")
     (outside / "inner").mkdir(parents=True)
     (outside / "inner" / "keep.txt").write_bytes(b"must survive")
     (outside / "keep.dat").write_bytes(b"must survive too")
+    (outside / "empty").mkdir()
     outcome = {}
     runner = run_in_background(prefix, small_setup, outcome)
     try:
@@ -59,18 +63,22 @@ def test_links_in_the_work_folder_are_removed_as_links(prefix, small_setup, tmp_
         (work,) = work_folders(prefix)
         (work / "folder_link").symlink_to(outside, target_is_directory=True)
         (work / "temp_files" / "nested_link").symlink_to(outside / "inner", target_is_directory=True)
-        (work / "file_link.dat").symlink_to(outside / "keep.dat")
+        (work / "empty_link").symlink_to(outside / "empty", target_is_directory=True)
     finally:
         runner.join()
     assert outcome["code"] == 0
     assert (outside / "inner" / "keep.txt").read_bytes() == b"must survive"
     assert (outside / "keep.dat").read_bytes() == b"must survive too"
-    assert not (work / "file_link.dat").is_symlink(), "the file link is removed as a link"
-    # Everything of the installer's own is gone. Wine removes a folder link only through
-    # its target (it follows the link), so the two folder links stay with their folders.
-    left = sorted(str(p.relative_to(work)) for p in work.rglob("*") if not p.is_symlink()
-                  and not any(q.is_symlink() for q in p.relative_to(work).parents
-                              if str(q) != "." and (work / q).is_symlink()))
+    # An empty folder is what a deletion by name through the link would remove.
+    assert (outside / "inner").is_dir() and (outside / "empty").is_dir()
+    # Everything of the installer's own is gone. A link is removed only through a handle
+    # that shows the link itself; Wine opens what a link points to, so there the links stay
+    # (with the folders that hold them) rather than be deleted by name.
+    left = []
+    for root, folders, files in os.walk(work, followlinks=False):
+        for name in folders + files:
+            if not (Path(root) / name).is_symlink():
+                left.append(str((Path(root) / name).relative_to(work)))
     assert left in ([], ["temp_files"]), left
 
 
