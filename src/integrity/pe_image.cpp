@@ -1,5 +1,6 @@
 #include "integrity/pe_image.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace integrity {
@@ -12,6 +13,7 @@ constexpr size_t kMinOptionalPe32Plus = 136;
 constexpr size_t kDirectoriesPe32 = 96;
 constexpr size_t kDirectoriesPe32Plus = 112;
 constexpr size_t kChecksumInOptional = 64;
+constexpr size_t kHeadersSizeInOptional = 60;
 constexpr DWORD kCertificateDirectory = 4;
 constexpr DWORD kResourceDirectory = 2;
 
@@ -86,6 +88,8 @@ std::optional<PeImage> ParsePeImage(const Bytes& file) {
     return std::nullopt;
   }
   image.checksum_offset = optional + kChecksumInOptional;
+  DWORD headers_size = 0;
+  ReadAt(file, optional + kHeadersSizeInOptional, &headers_size);
   image.directories_offset = optional + directories;
   image.directory_count = static_cast<DWORD>((optional_size - directories) / 8);
   DWORD declared = 0;
@@ -100,6 +104,7 @@ std::optional<PeImage> ParsePeImage(const Bytes& file) {
     if (!ReadAt(file, sections + i * sizeof(section), &section)) return std::nullopt;
     image.sections.push_back(section);
   }
+  image.headers_end = std::max<size_t>(headers_size, sections + count * sizeof(IMAGE_SECTION_HEADER));
   return image;
 }
 
@@ -149,6 +154,19 @@ std::optional<std::vector<CertificateEntry>> ReadCertificateTable(const PeImage&
     position += padded;
   }
   return entries;
+}
+
+bool CertificateTableIsLast(const PeImage& image) {
+  const IMAGE_DATA_DIRECTORY table = image.Directory(kCertificateDirectory);
+  const Bytes& file = *image.file;
+  if (!Fits(file, table.VirtualAddress, table.Size)) return false;
+  if (size_t(table.VirtualAddress) + table.Size != file.size()) return false;
+  if (table.VirtualAddress < image.headers_end) return false;
+  for (const IMAGE_SECTION_HEADER& section : image.sections) {
+    const size_t raw_end = size_t(section.PointerToRawData) + section.SizeOfRawData;
+    if (section.SizeOfRawData != 0 && table.VirtualAddress < raw_end) return false;
+  }
+  return true;
 }
 
 }  // namespace integrity

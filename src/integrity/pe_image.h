@@ -23,6 +23,7 @@ struct PeImage {
   size_t checksum_offset = 0;        // the optional header's CheckSum field
   size_t directories_offset = 0;     // the data directory array
   DWORD directory_count = 0;
+  size_t headers_end = 0;            // SizeOfHeaders, or the section table's end when later
   std::vector<IMAGE_SECTION_HEADER> sections;
 
   // Entry `index` of the data directory; empty when the header has no such entry.
@@ -54,5 +55,11 @@ struct CertificateEntry {
 };
 std::optional<std::vector<CertificateEntry>> ReadCertificateTable(const PeImage& image,
                                                                   size_t max_entries);
+
+// Whether the certificate table lies where nothing the loader maps can be: after the headers
+// and after every section's raw data, ending exactly at the end of the file. The directory
+// entry that places the table is not covered by any digest, so a table anywhere else could
+// hide changed bytes from the digest.
+bool CertificateTableIsLast(const PeImage& image);
 
 }  // namespace integrity

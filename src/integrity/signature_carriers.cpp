@@ -134,6 +134,9 @@ std::optional<SignatureCheck> CheckPrivateCertificate(const PeImage& image) {
   auto entries = ReadCertificateTable(image, kMaxCertificateEntries);
   // A table that does not hold together cannot vouch for anything.
   if (!entries) return SignatureCheck{kSignatureMismatch, kClassMachineBound};
+  if (entries->empty()) return std::nullopt;
+  // A table anywhere but after everything the loader maps leaves the file unsigned.
+  if (!CertificateTableIsLast(image)) return SignatureCheck{kSignatureNone, kClassMachineBound};
   for (const CertificateEntry& entry : *entries) {
     if (entry.type == kPrivateCertificateType && entry.revision == kPrivateCertificateRevision)
       return CheckCertificateBlock(image, entry.block);

@@ -41,6 +41,11 @@ INSTANTIATE_TEST_SUITE_P(
         VerifierCase{L"certificate_damaged.dll", true, 1, 1},
         VerifierCase{L"certificate_table_too_long.dll", true, 1, 0},
         VerifierCase{L"certificate_table_too_short.dll", true, 1, 0},
+        // The directory entry is outside every digest: a table put in over the entry point
+        // (the rest of the file still the signed bytes), or one with bytes after it, is no
+        // signature at all.
+        VerifierCase{L"certificate_table_over_entry.dll", true, 0, 0},
+        VerifierCase{L"certificate_table_not_last.dll", true, 0, 0},
         // A 64-bit image keeps its directories further into the optional header.
         VerifierCase{L"pe32plus.dll", true, 3, 1},
         VerifierCase{L"pe32plus_damaged.dll", true, 1, 1},

@@ -26,6 +26,8 @@ const FileCase kCases[] = {
     {L"certificate_damaged.dll", false},
     {L"marker_damaged.dll", false},
     {L"certificate_table_too_long.dll", false},
+    {L"certificate_table_over_entry.dll", false},
+    {L"certificate_table_not_last.dll", false},
     {L"legacy.dll", false},
     {L"not_pe.dll", false},
     {L"no_such_file.dll", false},
