@@ -91,4 +91,39 @@ bool WriteFileBytes(const std::wstring& path, const void* data, size_t size) {
   return true;
 }
 
+namespace {
+
+// Where the part after the root starts: after "X:\" or after "\\server\share\".
+size_t AfterRoot(const std::wstring& path) {
+  if (path.size() >= 3 && path[1] == L':' && path[2] == L'\\') return 3;
+  if (path.compare(0, 2, L"\\\\") == 0) {
+    size_t server_end = path.find(L'\\', 2);
+    if (server_end == std::wstring::npos) return std::wstring::npos;
+    size_t share_end = path.find(L'\\', server_end + 1);
+    return share_end == std::wstring::npos ? std::wstring::npos : share_end + 1;
+  }
+  return std::wstring::npos;
+}
+
+}  // namespace
+
+bool PathFreeOfReparsePoints(const std::wstring& path) {
+  wchar_t full[MAX_PATH * 2];
+  const DWORD length = ::GetFullPathNameW(path.c_str(), MAX_PATH * 2, full, nullptr);
+  if (length == 0 || length >= MAX_PATH * 2) return false;
+  std::wstring full_path(full, length);
+  while (full_path.size() > 3 && full_path.back() == L'\\') full_path.pop_back();
+  size_t position = AfterRoot(full_path);
+  if (position == std::wstring::npos) return false;
+  while (position < full_path.size()) {
+    size_t end = full_path.find(L'\\', position);
+    if (end == std::wstring::npos) end = full_path.size();
+    const DWORD attributes = ::GetFileAttributesW(full_path.substr(0, end).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+      return false;
+    position = end + 1;
+  }
+  return true;
+}
+
 }  // namespace base

@@ -19,6 +19,11 @@ std::wstring FileNameOf(const std::wstring& path);
 // Everything before the last backslash or slash (empty when there is none).
 std::wstring FolderOf(const std::wstring& path);
 
+// True when every folder on the way to `path` and `path` itself exist and none of them is a
+// reparse point (junction, mount point or symbolic link). A junction on the way to a module
+// could be re-pointed between its check and its load; the root of the path is not examined.
+bool PathFreeOfReparsePoints(const std::wstring& path);
+
 // The full path of this process's executable (empty on failure).
 std::wstring ModulePath(HMODULE module = nullptr);
 

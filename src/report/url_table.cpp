@@ -105,7 +105,8 @@ constexpr SlotSource kSlots[] = {
 HMODULE LoadTrusted(const std::wstring& path, DWORD flags) {
   base::UniqueFileHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file || !integrity::IsTrustedFile(path)) return nullptr;
+  if (!file || !base::PathFreeOfReparsePoints(path) || !integrity::IsTrustedFile(path))
+    return nullptr;
   return ::LoadLibraryExW(path.c_str(), nullptr, flags);
 }
 

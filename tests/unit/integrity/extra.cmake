@@ -34,6 +34,8 @@ add_custom_command(
   COMMENT "Signing the integrity fixtures"
   VERBATIM)
 add_custom_target(bw_integrity_fixtures DEPENDS "${bw_integrity_fixtures}/stamp")
+# The fixture folder once more, through a symbolic link (the loader refuses such paths).
+file(CREATE_LINK "${bw_integrity_fixtures}" "${CMAKE_CURRENT_BINARY_DIR}/integrity_link" SYMBOLIC)
 add_dependencies(unit_${name} bw_integrity_fixtures)
 
 # The sample product's utility and configuration libraries, for the wrappers' tests.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/files.h"
 #include "base/scoped_handle.h"
 #include "fixture_paths.h"
 #include "integrity/self_protection_vouch.h"
@@ -50,6 +51,23 @@ TEST_F(TrustedLoader, AcceptsAModuleAlreadyLoadedWithoutChecking) {
   // It took a reference of its own: the module stays when the first one goes.
   plain.reset();
   EXPECT_NE(::GetModuleHandleW(path.c_str()), nullptr);
+}
+
+// The build puts a symbolic link to the fixture folder beside it; Wine shows it as a
+// reparse point, as Windows shows a junction.
+TEST_F(TrustedLoader, RefusesAModuleWhosePathPassesThroughALink) {
+  const std::wstring program_folder = base::FolderOf(base::ModulePath());
+  const std::wstring through_link =
+      base::JoinPath(program_folder, L"integrity_link\\loads_via_link.dll");
+  ASSERT_TRUE(base::IsFile(through_link));
+  EXPECT_FALSE(base::PathFreeOfReparsePoints(through_link));
+  EXPECT_EQ(integrity::TrustedLoadLibrary(through_link), nullptr);
+  EXPECT_EQ(::GetModuleHandleW(through_link.c_str()), nullptr);
+  // The same signed file by its own path loads.
+  const std::wstring direct = integrity_test::Fixture(L"loads_via_link.dll");
+  EXPECT_TRUE(base::PathFreeOfReparsePoints(direct));
+  base::UniqueModule module(integrity::TrustedLoadLibrary(direct));
+  EXPECT_TRUE(module);
 }
 
 TEST_F(TrustedLoader, RefusesMissingFilesAndEmptyPaths) {
