@@ -13,9 +13,16 @@ namespace {
 
 const wchar_t kHandlerKey[] = L"Directory\\shellex\\ContextMenuHandlers\\ScanTovren";
 
+// Where the shell that uses the handler finds it: on 64-bit Windows the 64-bit server is
+// registered by the native regsvr32 into the 64-bit view, which the installer's own
+// (redirected) view would not show.
+base::RegView ShellView() {
+  return system_info::IsWow64Process() ? base::RegView::k64 : base::RegView::kDefault;
+}
+
 bool CanRead(const std::wstring& path) {
   base::RegKey key;
-  return key.Open(HKEY_CLASSES_ROOT, path, KEY_READ, base::RegView::kDefault);
+  return key.Open(HKEY_CLASSES_ROOT, path, KEY_READ, ShellView());
 }
 
 bool RegisteredWith(const std::wstring& server) {
@@ -23,7 +30,7 @@ bool RegisteredWith(const std::wstring& server) {
   if (!CanRead(kHandlerKey) || !CanRead(class_key)) return false;
   base::RegKey inproc;
   if (!inproc.Open(HKEY_CLASSES_ROOT, class_key + L"\\InprocServer32", KEY_QUERY_VALUE,
-                   base::RegView::kDefault))
+                   ShellView()))
     return false;
   const std::wstring current = inproc.ReadString(L"").value_or(std::wstring());
   return current.size() < MAX_PATH && base::EqualsNoCase(current, server);

@@ -24,12 +24,12 @@ struct MenuKeys {
   const testing_support::ScratchKey product{HKEY_LOCAL_MACHINE, L"software\\TovrenBrightwall"};
 };
 
-void PlantRegistration(bool handler, const std::wstring& server) {
+// The registration as a server's self-registration leaves it, in one registry view.
+void PlantRegistration(bool handler, const std::wstring& server, base::RegView view) {
   base::RegKey key;
-  if (handler) key.Create(HKEY_CLASSES_ROOT, kHandler, KEY_WRITE, base::RegView::kDefault);
+  if (handler) key.Create(HKEY_CLASSES_ROOT, kHandler, KEY_WRITE, view);
   base::RegKey inproc;
-  inproc.Create(HKEY_CLASSES_ROOT, ClassKey() + L"\\InprocServer32", KEY_WRITE,
-                base::RegView::kDefault);
+  inproc.Create(HKEY_CLASSES_ROOT, ClassKey() + L"\\InprocServer32", KEY_WRITE, view);
   inproc.WriteString(L"", server);
 }
 
@@ -37,15 +37,21 @@ struct MenuCase {
   const char* name;
   bool handler_key;
   const wchar_t* registered;  // null: no class key
+  base::RegView view;
   bool registers;
 };
 
+const wchar_t kThisServer[] = L"C:\\Program Files (x86)\\Tovren\\Brightwall\\MenuEx64.dll";
+
+// The unit prefix is 64-bit Windows: the 64-bit server registers itself in the 64-bit view.
 const MenuCase kCases[] = {
-    {"NothingRegistered", false, nullptr, true},
-    {"SameServerAnyCase", true, L"c:\\PROGRAM FILES (X86)\\tovren\\brightwall\\menuex64.dll", false},
-    {"OtherServer", true, L"C:\\Old\\MenuEx64.dll", true},
-    {"ClassWithoutHandlerKey", false, L"C:\\Program Files (x86)\\Tovren\\Brightwall\\MenuEx64.dll",
-     true},
+    {"NothingRegistered", false, nullptr, base::RegView::k64, true},
+    {"SameServerAnyCase", true, L"c:\\PROGRAM FILES (X86)\\tovren\\brightwall\\menuex64.dll",
+     base::RegView::k64, false},
+    {"OtherServer", true, L"C:\\Old\\MenuEx64.dll", base::RegView::k64, true},
+    {"ClassWithoutHandlerKey", false, kThisServer, base::RegView::k64, true},
+    // What only the installer's own 32-bit view holds is not what the 64-bit shell loads.
+    {"SameServerOnlyIn32BitView", true, kThisServer, base::RegView::k32, true},
 };
 
 class ContextMenuTest : public testing::TestWithParam<MenuCase> {
@@ -55,14 +61,14 @@ class ContextMenuTest : public testing::TestWithParam<MenuCase> {
 
 TEST_P(ContextMenuTest, RegistersUnlessThisServerIsRegistered) {
   const MenuCase& c = GetParam();
-  if (c.registered) PlantRegistration(c.handler_key, c.registered);
+  if (c.registered) PlantRegistration(c.handler_key, c.registered, c.view);
   register_test::LangFixture lang(kDir, L"en", false);
   std::vector<std::wstring> servers;
   EXPECT_TRUE(engine::RegisterContextMenu([&](const std::wstring& server) {
     servers.push_back(server);
     return true;
   }));
-  // The unit prefix is 64-bit: the 64-bit handler is the one to register.
+  // The 64-bit handler is the one to register.
   const std::vector<std::wstring> expected =
       c.registers ? std::vector<std::wstring>{std::wstring(kDir) + L"\\MenuEx64.dll"}
                   : std::vector<std::wstring>{};
