@@ -4,18 +4,40 @@
 #include <vector>
 
 #include "base/strings.h"
+#include "base/system_library.h"
 
 namespace system_info {
 namespace {
+
+// The version library is not one Windows always takes from System32.
+constexpr wchar_t kVersionLibrary[] = L"version.dll";
+
+DWORD VersionInfoSize(LPCWSTR path, LPDWORD handle) {
+  static const auto entry = base::SystemFunction<DWORD(WINAPI*)(LPCWSTR, LPDWORD)>(
+      kVersionLibrary, "GetFileVersionInfoSizeW");
+  return entry ? entry(path, handle) : 0;
+}
+
+BOOL VersionInfo(LPCWSTR path, DWORD handle, DWORD size, LPVOID data) {
+  static const auto entry = base::SystemFunction<BOOL(WINAPI*)(LPCWSTR, DWORD, DWORD, LPVOID)>(
+      kVersionLibrary, "GetFileVersionInfoW");
+  return entry ? entry(path, handle, size, data) : FALSE;
+}
+
+BOOL QueryVersionValue(LPCVOID block, LPCWSTR sub_block, LPVOID* buffer, PUINT length) {
+  static const auto entry = base::SystemFunction<BOOL(WINAPI*)(LPCVOID, LPCWSTR, LPVOID*, PUINT)>(
+      kVersionLibrary, "VerQueryValueW");
+  return entry ? entry(block, sub_block, buffer, length) : FALSE;
+}
 
 constexpr DWORD kMaxVersionBlock = 8191;
 
 bool ReadVersionBlock(const std::wstring& path, std::vector<unsigned char>* block) {
   DWORD handle = 0;
-  DWORD size = ::GetFileVersionInfoSizeW(path.c_str(), &handle);
+  DWORD size = VersionInfoSize(path.c_str(), &handle);
   if (size == 0 || size > kMaxVersionBlock) return false;
   block->assign(size, 0);
-  return ::GetFileVersionInfoW(path.c_str(), 0, size, block->data()) != FALSE;
+  return VersionInfo(path.c_str(), 0, size, block->data()) != FALSE;
 }
 
 }  // namespace
@@ -25,7 +47,7 @@ bool GetFileVersion(const std::wstring& path, DWORD* ms, DWORD* ls) {
   if (!ReadVersionBlock(path, &block)) return false;
   VS_FIXEDFILEINFO* info = nullptr;
   UINT length = 0;
-  if (!::VerQueryValueW(block.data(), L"\\", reinterpret_cast<void**>(&info), &length) || !info ||
+  if (!QueryVersionValue(block.data(), L"\\", reinterpret_cast<void**>(&info), &length) || !info ||
       length < sizeof(VS_FIXEDFILEINFO))
     return false;
   *ms = info->dwFileVersionMS;
@@ -45,30 +67,41 @@ int CompareVersions(DWORD ms1, DWORD ls1, DWORD ms2, DWORD ls2) {
   return 0;
 }
 
-bool GetProductName(const std::wstring& path, wchar_t* buffer, size_t count) {
+bool ProductNameFromBlock(const void* block, wchar_t* buffer, size_t count) {
   if (!buffer || count == 0) return false;
   buffer[0] = L'\0';
-  std::vector<unsigned char> block;
-  if (!ReadVersionBlock(path, &block)) return false;
   struct Translation {
     WORD language;
     WORD code_page;
   };
   Translation* translation = nullptr;
   UINT length = 0;
-  if (!::VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation",
-                        reinterpret_cast<void**>(&translation), &length) ||
+  if (!QueryVersionValue(block, L"\\VarFileInfo\\Translation",
+                      reinterpret_cast<void**>(&translation), &length) ||
       length < sizeof(Translation))
     return false;
   std::wstring query = base::Format(L"\\StringFileInfo\\%04x%04x\\ProductName",
                                     translation->language, translation->code_page);
   wchar_t* name = nullptr;
-  if (!::VerQueryValueW(block.data(), query.c_str(), reinterpret_cast<void**>(&name), &length) ||
-      !name)
+  if (!QueryVersionValue(block, query.c_str(), reinterpret_cast<void**>(&name), &length) || !name)
     return false;
-  wcsncpy(buffer, name, count - 1);
-  buffer[count - 1] = L'\0';
+  // The block's own length of the value (in characters) bounds the copy: a value without its
+  // terminator ends there, not at the next zero somewhere after it.
+  size_t copied = 0;
+  while (copied < length && copied + 1 < count && name[copied] != L'\0') {
+    buffer[copied] = name[copied];
+    ++copied;
+  }
+  buffer[copied] = L'\0';
   return true;
+}
+
+bool GetProductName(const std::wstring& path, wchar_t* buffer, size_t count) {
+  if (!buffer || count == 0) return false;
+  buffer[0] = L'\0';
+  std::vector<unsigned char> block;
+  if (!ReadVersionBlock(path, &block)) return false;
+  return ProductNameFromBlock(block.data(), buffer, count);
 }
 
 std::wstring EditionFromProductName(const std::wstring& product_name) {

@@ -15,6 +15,9 @@ std::wstring FormatFileVersion(const std::wstring& path);
 int CompareVersions(DWORD ms1, DWORD ls1, DWORD ms2, DWORD ls2);
 // "ProductName" of the first translation listed; false when there is none.
 bool GetProductName(const std::wstring& path, wchar_t* buffer, size_t count);
+// The same from a version block already read; the copy stops at the value's length as the
+// block gives it, at its terminator or when `count` - 1 characters are copied.
+bool ProductNameFromBlock(const void* block, wchar_t* buffer, size_t count);
 // The parenthesised word of the product name, else "Professional".
 std::wstring GetProductEdition(const std::wstring& path);
 // The edition rule applied to a product name.

@@ -1,0 +1,42 @@
+#include "base/system_library.h"
+
+namespace base {
+namespace {
+
+bool& SearchRestricted() {
+  static bool restricted = false;
+  return restricted;
+}
+
+}  // namespace
+
+HMODULE SystemLibrary(const wchar_t* name) {
+  wchar_t folder[MAX_PATH];
+  const UINT length = ::GetSystemDirectoryW(folder, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return nullptr;
+  const std::wstring path = std::wstring(folder, length) + L"\\" + name;
+  // A library already loaded under this path only gains a reference; the process keeps it.
+  if (HMODULE module = ::LoadLibraryW(path.c_str())) return module;
+  // A library that lives only in the side-by-side store is found by name, which is safe
+  // once the search no longer reaches the installer's folder.
+  return SearchRestricted() ? ::LoadLibraryW(name) : nullptr;
+}
+
+bool RestrictLibrarySearch() {
+  HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
+  using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
+  auto set_default = reinterpret_cast<SetDefaultDllDirectoriesFn>(
+      reinterpret_cast<void*>(::GetProcAddress(kernel, "SetDefaultDllDirectories")));
+  constexpr DWORD kSearchSystem32 = 0x00000800;  // LOAD_LIBRARY_SEARCH_SYSTEM32
+  if (set_default && set_default(kSearchSystem32)) {
+    SearchRestricted() = true;
+    return true;
+  }
+  using SetDllDirectoryFn = BOOL(WINAPI*)(LPCWSTR);
+  auto set_directory = reinterpret_cast<SetDllDirectoryFn>(
+      reinterpret_cast<void*>(::GetProcAddress(kernel, "SetDllDirectoryW")));
+  if (set_directory) set_directory(L"");
+  return false;
+}
+
+}  // namespace base
