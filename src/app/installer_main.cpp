@@ -24,6 +24,7 @@
 #include "base/run_log.h"
 #include "base/scoped_handle.h"
 #include "base/status_codes.h"
+#include "base/system_library.h"
 #include "data/lang_config.h"
 #include "data/resource_ids.h"
 #include "engine/conflict_checks.h"
@@ -52,6 +53,18 @@
 
 namespace app {
 namespace {
+
+// The common controls are taken by name: the manifest asks for their side-by-side version 6,
+// and side-by-side redirection comes before every folder of the search.
+void RegisterCommonControlClasses() {
+  HMODULE controls = ::LoadLibraryW(L"comctl32.dll");
+  if (!controls) return;
+  using InitFn = BOOL(WINAPI*)(const INITCOMMONCONTROLSEX*);
+  auto init = reinterpret_cast<InitFn>(
+      reinterpret_cast<void*>(::GetProcAddress(controls, "InitCommonControlsEx")));
+  INITCOMMONCONTROLSEX classes{sizeof(classes), ICC_BAR_CLASSES};
+  if (init) init(&classes);
+}
 
 constexpr wchar_t kInstanceMutex[] = L"Local\\VantorSafeI18NInstaller";
 constexpr wchar_t kMainWindowClass[] = L"VantorInstallerClass";
@@ -286,7 +299,7 @@ int RunInstaller(HINSTANCE instance, const wchar_t* command_line, int show_comma
   }
 
   // The library stays loaded for the skin's image decoding.
-  if (!::LoadLibraryW(L"gdiplus.dll")) {
+  if (!base::SystemLibrary(L"gdiplus.dll")) {
     if (!engine::Flags().silent) {
       ::MessageBoxW(nullptr, data::LangConfig().Text(L"ERROR_CNNOGDIPLUS").c_str(),
                     data::LangConfig().Text(L"title").c_str(), MB_OK);
@@ -314,8 +327,7 @@ int RunInstaller(HINSTANCE instance, const wchar_t* command_line, int show_comma
   }
 
   ::DefWindowProcW(nullptr, 0, 0, 0);
-  INITCOMMONCONTROLSEX controls{sizeof(controls), ICC_BAR_CLASSES};
-  ::InitCommonControlsEx(&controls);
+  RegisterCommonControlClasses();
   trayipc::TraySession::Prepare();
   trayipc::TraySession::Start();
   engine::TrustOnlyTheProductTray();

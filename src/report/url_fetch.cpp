@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "base/scoped_handle.h"
+#include "base/system_library.h"
 #include "report/url_callback.h"
 
 namespace report {
@@ -16,7 +17,12 @@ constexpr DWORD kCacheNameChars = 1000;
 constexpr DWORD kDeadlineWaitMs = kFetchDeadlineSeconds * 1000;
 
 HRESULT DownloadToCache(const wchar_t* url, wchar_t* cache_name, IBindStatusCallback* callback) {
-  return ::URLDownloadToCacheFileW(nullptr, url, cache_name, kCacheNameChars, 0, callback);
+  using DownloadFn = HRESULT(WINAPI*)(LPUNKNOWN, LPCWSTR, LPWSTR, DWORD, DWORD,
+                                      LPBINDSTATUSCALLBACK);
+  static const auto download =
+      base::SystemFunction<DownloadFn>(L"urlmon.dll", "URLDownloadToCacheFileW");
+  if (!download) return E_FAIL;
+  return download(nullptr, url, cache_name, kCacheNameChars, 0, callback);
 }
 
 void DeleteCacheFile(const wchar_t* cache_name) {

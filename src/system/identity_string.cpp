@@ -9,6 +9,7 @@
 
 #include "base/registry.h"
 #include "base/scoped_handle.h"
+#include "base/system_library.h"
 
 namespace system_info {
 namespace {
@@ -241,17 +242,22 @@ std::vector<std::string> NetworkCardServices(base::RegView view, size_t max_char
   return services;
 }
 
+UCHAR CallNetbios(PNCB ncb) {
+  static const auto entry = base::SystemFunction<UCHAR(WINAPI*)(PNCB)>(L"netapi32.dll", "Netbios");
+  return entry ? entry(ncb) : NRC_SYSTEM;
+}
+
 std::string NetbiosAdapterAddress() {
   LANA_ENUM adapters{};
   NCB ncb{};
   ncb.ncb_command = NCBENUM;
   ncb.ncb_buffer = reinterpret_cast<PUCHAR>(&adapters);
   ncb.ncb_length = sizeof(adapters);
-  if (::Netbios(&ncb) != NRC_GOODRET || adapters.length == 0) return std::string();
+  if (CallNetbios(&ncb) != NRC_GOODRET || adapters.length == 0) return std::string();
   ncb = NCB{};
   ncb.ncb_command = NCBRESET;
   ncb.ncb_lana_num = adapters.lana[0];
-  if (::Netbios(&ncb) != NRC_GOODRET) return std::string();
+  if (CallNetbios(&ncb) != NRC_GOODRET) return std::string();
   unsigned char status[600] = {};
   ncb = NCB{};
   ncb.ncb_command = NCBASTAT;
@@ -259,7 +265,7 @@ std::string NetbiosAdapterAddress() {
   std::memcpy(ncb.ncb_callname, "*               ", NCBNAMSZ);
   ncb.ncb_buffer = status;
   ncb.ncb_length = sizeof(status);
-  if (::Netbios(&ncb) != NRC_GOODRET) return std::string();
+  if (CallNetbios(&ncb) != NRC_GOODRET) return std::string();
   return FormatAdapterAddress(status);  // ADAPTER_STATUS begins with the address
 }
 

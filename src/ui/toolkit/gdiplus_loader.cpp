@@ -1,5 +1,7 @@
 #include "ui/toolkit/gdiplus_loader.h"
 
+#include "base/system_library.h"
+
 namespace toolkit {
 namespace {
 
@@ -12,7 +14,7 @@ bool Resolve(HMODULE library, const char* name, F* entry) {
 GdiplusApi LoadApi(bool* complete) {
   GdiplusApi api;
   // Kept loaded: bitmaps decoded through it may be converted until the process ends.
-  HMODULE library = ::LoadLibraryW(L"gdiplus.dll");
+  HMODULE library = base::SystemLibrary(L"gdiplus.dll");
   *complete = library && Resolve(library, "GdiplusStartup", &api.Startup) &&
               Resolve(library, "GdiplusShutdown", &api.Shutdown) &&
               Resolve(library, "GdipCreateBitmapFromStream", &api.CreateBitmapFromStream) &&

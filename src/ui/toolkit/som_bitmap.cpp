@@ -150,7 +150,7 @@ void CSomBitmap::Blit(HDC dc, int x, int y, int cx, int cy, int sx, int sy, int 
   HDC source = SharedSourceDC();
   if (alpha_) {
     const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-    ::AlphaBlend(dc, x, y, cx, cy, source, sx, sy, scx, scy, blend);
+    ::GdiAlphaBlend(dc, x, y, cx, cy, source, sx, sy, scx, scy, blend);
   } else if (cx == scx && cy == scy) {
     ::BitBlt(dc, x, y, cx, cy, source, sx, sy, SRCCOPY);
   } else {
