@@ -13,6 +13,11 @@ wchar_t Upper(wchar_t letter) {
 
 }  // namespace
 
+bool IsNetworkPath(const std::wstring& path) {
+  auto slash = [](wchar_t c) { return c == L'\\' || c == L'/'; };
+  return path.size() >= 2 && slash(path[0]) && slash(path[1]);
+}
+
 int ClassifyDrive(wchar_t letter, const DriveProbe& probe) {
   letter = Upper(letter);
   // Paths without a drive letter are judged by the callers that can see the whole path.

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "engine/drive_probe.h"
 
 namespace engine {
@@ -15,6 +17,11 @@ enum DriveClass : int {
   kDriveCdRom = 4,
   kDriveRamDisk = 5,
 };
+
+// Whether `path` names a share on another machine ("\\server\share\..." or with forward
+// slashes). Such a folder is a network drive without a letter: it is refused before anything
+// is written to it, so that no check reaches out to a machine the path names.
+bool IsNetworkPath(const std::wstring& path);
 
 // More than this many free bytes are needed; the messages call it "300 MB".
 constexpr ULONGLONG kMinimumFreeBytes = 300000000;

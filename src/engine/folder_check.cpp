@@ -12,7 +12,8 @@ namespace engine {
 
 int CheckFolder(const std::wstring& path, const DriveProbe& probe) {
   if (path.size() < 4 || path.size() >= MAX_PATH) return base::kStatusNoWorkFolder;
-  if (ClassifyDrive(path[0], probe) != kDriveLocalFixed) return base::kStatusNotFixedLocalDisk;
+  if (IsNetworkPath(path) || ClassifyDrive(path[0], probe) != kDriveLocalFixed)
+    return base::kStatusNotFixedLocalDisk;
   if (!HasRoomForProduct(path[0], probe)) return base::kStatusNotEnoughSpace;
   // An elevated run keeps what it unpacks out of reach of the user's own programs, also
   // in a drive's root, where every authenticated user may change new folders.

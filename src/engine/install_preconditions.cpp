@@ -37,6 +37,8 @@ int CheckInstallPreconditions(const PreconditionFacts& facts, const DriveProbe& 
   if (Refuses(L"install folder given", facts.install_dir.empty(),
               base::kStatusInstallFolderEmpty))
     return base::kStatusInstallFolderEmpty;
+  if (Refuses(L"fixed local disk", IsNetworkPath(facts.install_dir), base::kStatusNotFixedLocalDisk))
+    return base::kStatusNotFixedLocalDisk;
   if (Refuses(L"install folder writable", !WriteTest(facts.install_dir),
               base::kStatusInstallFolderNotCreatable))
     return base::kStatusInstallFolderNotCreatable;

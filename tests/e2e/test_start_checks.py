@@ -191,6 +191,14 @@ def test_drive_kind(prefix, small_setup, kind, code):
     assert work_folders(prefix) == []
 
 
+@pytest.mark.parametrize("folder", ["\\\\server\\share\\Apps", "//server/share/Apps"])
+def test_a_network_folder_without_a_drive_letter_is_a_network_drive(prefix, small_setup, folder):
+    # Refused before the write test, so that the check itself does not reach for the share.
+    assert prefix.install(f"/s:{folder}", installer=small_setup) == 112
+    assert nothing_installed(prefix)
+    assert work_folders(prefix) == []
+
+
 @pytest.fixture
 def small_drive(prefix):
     """Mounts a tmpfs of a chosen size as drive D: (needs the right to mount)."""
