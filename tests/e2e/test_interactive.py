@@ -50,14 +50,15 @@ def centre(rect):
 class Installer:
     """The installer running on `screen` in `prefix`; its exit code comes from bwtest."""
 
-    def __init__(self, prefix: Prefix, screen: Screen, installer: Path = INSTALLER):
+    def __init__(self, prefix: Prefix, screen: Screen, installer: Path = INSTALLER,
+                 env: dict | None = None):
         self.screen = screen
         # The output goes to a file: the product programs the installer starts at the end
         # inherit it and keep running, and a pipe would stay open for as long as they do.
         self.output = tempfile.TemporaryFile()
         self.proc = subprocess.Popen(
             ["wine", str(BWTEST), "run", host_to_windows(installer)],
-            env=prefix.env({"DISPLAY": screen.display}), stdout=self.output,
+            env=prefix.env({"DISPLAY": screen.display, **(env or {})}), stdout=self.output,
             stderr=subprocess.DEVNULL)
         prefix._children.append(self.proc)
         self.origin = (0, 0)
