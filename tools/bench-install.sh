@@ -1,85 +1,460 @@
 #!/usr/bin/env bash
-# Times a silent install of the whole sample product in a fresh Wine prefix and splits it
-# into its phases, measured from outside by watching the work folder and the install
-# folder:
+# Side-by-side timing of a silent install against the installers and tools people would
+# use instead, in one invocation. Each run starts every contender in a fresh copy of the
+# same template prefix, contenders alternating run by run, after one warm-up round:
+#   bw      this installer, silent (/s), split into its phases (below)
+#   nsis    makensis (Debian's nsis) with a generated script installing the same tree,
+#           SetCompressor /SOLID lzma, run with /S
+#   7za     7-Zip's console 7za.exe extracting this installer's own payload archive from
+#           disk: the unpacking floor
+#   xcopy   Wine's xcopy of the same tree inside the prefix: the copying floor
+#   cmd     cmd /c exit: the prefix's fixed cost, subtracted to give the net figures
+# Phases of this installer, watched from outside (work folder, install folder):
 #   start-up      start .. the work folder "Tovren_install_*" exists
-#   unpack        .. config.ini is in the install folder (the sequence's first step comes
-#                 right after unpacking)
+#   unpack        .. every item of the payload is in the work folder's temp_files
+#                 (7z.dll and temp.7z are written inside this phase)
 #   deploy        .. every product file is in the install folder (includes the install
 #                 script and the close of the running product)
 #   registration  .. updatecfg.ini is written (settings, shortcuts, uninstall entry,
 #                 context menu, update manifest)
 #   finishing     .. the installer has exited (active-defense wait, tear-down)
-# Usage: tools/bench-install.sh [build-dir] [win64|win32] [runs]
+#   fixed waits   time spent in Sleep by the installer's threads, from one extra run with
+#                 Wine's relay trace limited to Sleep (not part of the timed runs)
+# Peak memory is the maximum resident size of the program's wine process (/usr/bin/time).
+#
+# Usage: tools/bench-install.sh [--build DIR] [--arch win64|win32] [--runs N]
+#                               [--installer EXE] [--product DIR] [--growth] [--growth-runs N] [--interactive]
+#   --installer EXE bench this build of the installer of the sample product (for example
+#                   one kept from before a change) instead of the build folder's
+#   --product DIR   bench an installer packed from DIR (tools/package.sh) instead of the
+#                   sample product of the build folder
+#   --growth        also a product 10x larger in files (small files) and one 10x larger in
+#                   bytes, each packed with tools/package.sh, as a small table
+#   --interactive   also the interactive road on an Xvfb screen: start to the first painted
+#                   window, and the whole interactive install (Install clicked at once)
+# A benchmark, not a test: it fails only when something it needs cannot be run.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
-build=$(cd "${1:-$repo/build}" && pwd)
-arch=${2:-win64}
-runs=${3:-1}
-installer=$build/BrightwallSetup.exe
+build=$repo/build arch=win64 runs=5 product="" installer="" growth=false growth_runs=3 interactive=false
+while [ $# -gt 0 ]; do
+  case $1 in
+    --build) build=$2; shift 2 ;;
+    --arch) arch=$2; shift 2 ;;
+    --runs) runs=$2; shift 2 ;;
+    --product) product=$(cd "$2" && pwd); shift 2 ;;
+    --installer) installer=$(realpath "$2"); shift 2 ;;
+    --growth) growth=true; shift ;;
+    --growth-runs) growth_runs=$2; shift 2 ;;
+    --interactive) interactive=true; shift ;;
+    *) sed -n "2,40p" "$0" >&2; exit 2 ;;
+  esac
+done
+build=$(cd "$build" && pwd)
 bwtest=$build/tests/bwtest.exe
-root=$build/product/root
-for f in "$installer" "$bwtest"; do [ -f "$f" ] || { echo "missing $f (build first)" >&2; exit 1; }; done
+[ -f "$build/BrightwallSetup.exe" ] && [ -f "$bwtest" ] || { echo "build first: $build" >&2; exit 1; }
+
+deps_cache=${BW_DEPS_CACHE:-$HOME/.cache/brightwall-deps}
+bash "$repo/tools/deps.sh" --bench >/dev/null
+# shellcheck disable=SC1091 # written by tools/deps.sh --bench
+. "$deps_cache/bench.env"
+command -v makensis >/dev/null || {
+  sudo=""; [ "$(id -u)" = 0 ] || sudo=sudo
+  $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q nsis >/dev/null
+}
+for tool in makensis /usr/bin/time Xvfb xdotool import; do
+  command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 1; }
+done
 
 template=$build/wine/templates/$arch
 bash "$repo/tests/make_prefix.sh" "$template" "$arch"
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-
 if [ "$arch" = win64 ]; then sub="Program Files (x86)"; else sub="Program Files"; fi
-# Files the installer writes before deploying that the product folder does not hold.
-product_count=$(find "$root" -type f | wc -l)
-extras=0
-for f in config.ini i18n/i18n.ini softmgr/AdvUtils.ini; do
-  [ -n "$(find "$root" -ipath "$root/$f" -print -quit)" ] || extras=$((extras + 1))
-done
-expected=$((product_count + extras))
+scratch=$build/bench${BW_BENCH_TAG:+-$BW_BENCH_TAG}
+rm -rf "$scratch"
+mkdir -p "$scratch"
+prefix=$scratch/prefix
+keeper=""
+cleanup() {
+  [ -z "$keeper" ] || kill "$keeper" 2>/dev/null || true
+  [ ! -d "$prefix" ] || WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
+  rm -rf "$prefix"
+}
+trap cleanup EXIT
 
 now() { date +%s.%N; }
-work_folder_exists() {
-  compgen -G "$prefix/drive_c/users/*/AppData/Local/Temp/Tovren_install_*" >/dev/null ||
-    compgen -G "$prefix/drive_c/users/*/Temp/Tovren_install_*" >/dev/null
-}
-elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%7.2f", b - a }'; }
+sub_s() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
 
-for run in $(seq 1 "$runs"); do
-  prefix=$build/wine/bench-$arch
+# ------------------------------------------------------------------------ contenders
+# A set is one product: its installer, its tree, its payload archive and the NSIS build.
+# set_prepare NAME INSTALLER ROOT PAYLOAD
+set_prepare() {
+  local name=$1 dir=$scratch/$1
+  mkdir -p "$dir"
+  S_INSTALLER=$2 S_ROOT=$3 S_PAYLOAD=$4 S_DIR=$dir
+  S_FILES=$(find "$S_ROOT" -type f | wc -l)
+  S_BYTES=$(du -sb "$S_ROOT" | cut -f1)
+  # Files the installer writes before deploying that the product folder does not hold.
+  local f extras=0
+  for f in config.ini i18n/i18n.ini softmgr/AdvUtils.ini; do
+    [ -n "$(find "$S_ROOT" -ipath "$S_ROOT/$f" -print -quit)" ] || extras=$((extras + 1))
+  done
+  S_EXPECTED=$((S_FILES + extras))
+  cat >"$dir/bench.nsi" <<EOF
+Unicode true
+SetCompressor /SOLID lzma
+Name "Brightwall"
+OutFile "$dir/nsis-setup.exe"
+InstallDir "\$PROGRAMFILES\\Tovren\\Brightwall"
+RequestExecutionLevel admin
+Section
+  SetOutPath "\$INSTDIR"
+  File /r "$S_ROOT/*"
+SectionEnd
+EOF
+  makensis -V1 "$dir/bench.nsi" >/dev/null
+  S_NSIS=$dir/nsis-setup.exe
+}
+
+# A fresh prefix with one Windows session that stays up for the whole run.
+fresh_prefix() {
   rm -rf "$prefix"
   cp -a "$template" "$prefix"
   export WINEPREFIX=$prefix
-  dir="$prefix/drive_c/$sub/Tovren/Brightwall"
-  # One Windows session for the whole run: the server stays up between the programs.
   wine "$bwtest" hold-mutex 'Local\bw_bench_keeper' 3600 >/dev/null 2>&1 &
   keeper=$!
-  sleep 2
+  keeper_up
+}
+# Waits until the keeper holds its mutex: the session's server and services are up.
+keeper_up() {
+  until wine "$bwtest" mutex-exists 'Local\bw_bench_keeper' 2>/dev/null | grep -q '=exists'; do
+    sleep 0.1
+  done
+}
+end_prefix() {
+  kill "$keeper" 2>/dev/null || true
+  keeper=""
+  wineserver -k 2>/dev/null || true
+  rm -rf "$prefix"
+}
 
-  t0=$(now)
-  wine "$bwtest" run "$(winepath -w "$installer")" /s >"$prefix.out" 2>&1 &
-  pid=$!
-  t_work="" t_unpacked="" t_deployed="" t_registered=""
+# timed OUT_PREFIX COMMAND...: runs the command under /usr/bin/time; sets T_START, T_END,
+# T_PEAK (KiB) and T_CODE.
+timed() {
+  local out=$1; shift
+  T_START=$(now)
+  /usr/bin/time -f '%M %x' -o "$out.time" "$@" >"$out.out" 2>&1 || true
+  T_END=$(now)
+  read -r T_PEAK T_CODE <"$out.time" || true
+}
+
+work_folder() {
+  compgen -G "$prefix/drive_c/users/*/AppData/Local/Temp/Tovren_install_*" | head -n1 ||
+    compgen -G "$prefix/drive_c/users/*/Temp/Tovren_install_*" | head -n1 || true
+}
+
+# Result rows: set contender run seconds peak_kib [phase=seconds ...]
+results=$scratch/results.tsv
+: >"$results"
+record() { printf '%s\n' "$*" >>"$results"; }
+
+run_bw() {
+  local set=$1 run=$2 dir="$prefix/drive_c/$sub/Tovren/Brightwall" out=$scratch/bw
+  fresh_prefix
+  T_START=$(now)
+  /usr/bin/time -f '%M %x' -o "$out.time" wine "$S_INSTALLER" /s >"$out.out" 2>&1 &
+  local pid=$! t t_work="" work="" t_unpacked="" t_deployed="" t_registered=""
   while kill -0 "$pid" 2>/dev/null; do
     t=$(now)
-    if [ -z "$t_work" ] && work_folder_exists; then t_work=$t; fi
-    if [ -z "$t_unpacked" ] && [ -f "$dir/config.ini" ]; then t_unpacked=$t; fi
-    if [ -n "$t_unpacked" ] && [ -z "$t_deployed" ] && \
-       [ "$(find "$dir" -type f 2>/dev/null | wc -l)" -ge "$expected" ]; then
+    if [ -z "$t_work" ]; then
+      work=$(work_folder)
+      [ -z "$work" ] || t_work=$t
+    fi
+    if [ -n "$t_work" ] && [ -z "$t_unpacked" ] &&
+       { [ "$(find "$work/temp_files" -type f 2>/dev/null | wc -l)" -ge "$S_FILES" ] ||
+         [ -f "$dir/config.ini" ]; }; then
+      t_unpacked=$t
+    fi
+    if [ -n "$t_unpacked" ] && [ -z "$t_deployed" ] &&
+       [ "$(find "$dir" -type f 2>/dev/null | wc -l)" -ge "$S_EXPECTED" ]; then
       t_deployed=$t
     fi
     if [ -z "$t_registered" ] && [ -f "$dir/updatecfg.ini" ]; then t_registered=$t; fi
-    sleep 0.05
+    sleep 0.02
   done
   wait "$pid" || true
-  t_end=$(now)
-  code=$(tr -d '\r' <"$prefix.out" | sed -n 's/^exit=//p')
-  kill "$keeper" 2>/dev/null || true
-  wineserver -k 2>/dev/null || true
+  T_END=$(now)
+  read -r T_PEAK T_CODE <"$out.time" || true
+  : "${t_work:=$T_START}" "${t_unpacked:=$t_work}" "${t_deployed:=$t_unpacked}" "${t_registered:=$t_deployed}"
+  local installed
+  installed=$(find "$dir" -type f 2>/dev/null | wc -l)
+  [ "$installed" -ge "$S_EXPECTED" ] || echo "  warning: bw run $run installed $installed of $S_EXPECTED files (exit $T_CODE)" >&2
+  record "$set bw $run $(sub_s "$T_START" "$T_END") $T_PEAK" \
+    "start-up=$(sub_s "$T_START" "$t_work")" "unpack=$(sub_s "$t_work" "$t_unpacked")" \
+    "deploy=$(sub_s "$t_unpacked" "$t_deployed")" "registration=$(sub_s "$t_deployed" "$t_registered")" \
+    "finishing=$(sub_s "$t_registered" "$T_END")"
+  end_prefix
+}
 
-  : "${t_work:=$t0}" "${t_unpacked:=$t_work}" "${t_deployed:=$t_unpacked}" "${t_registered:=$t_deployed}"
-  echo "run $run ($arch, $product_count files): exit code ${code:-unknown}"
-  echo "  start-up      $(elapsed "$t0" "$t_work") s"
-  echo "  unpack        $(elapsed "$t_work" "$t_unpacked") s"
-  echo "  deploy        $(elapsed "$t_unpacked" "$t_deployed") s"
-  echo "  registration  $(elapsed "$t_deployed" "$t_registered") s"
-  echo "  finishing     $(elapsed "$t_registered" "$t_end") s"
-  echo "  total         $(elapsed "$t0" "$t_end") s"
-  rm -rf "$prefix" "$prefix.out"
-done
+run_nsis() {
+  local set=$1 run=$2 dir="$prefix/drive_c/$sub/Tovren/Brightwall"
+  fresh_prefix
+  timed "$scratch/nsis" wine "$S_NSIS" /S
+  local installed
+  installed=$(find "$dir" -type f 2>/dev/null | wc -l)
+  [ "$installed" -ge "$S_FILES" ] || echo "  warning: nsis run $run installed $installed of $S_FILES files" >&2
+  record "$set nsis $run $(sub_s "$T_START" "$T_END") $T_PEAK"
+  end_prefix
+}
+
+run_7za() {
+  local set=$1 run=$2
+  fresh_prefix
+  cp "$S_PAYLOAD" "$prefix/drive_c/temp.7z"
+  cp "$BW_7ZA_EXE" "$prefix/drive_c/7za.exe"
+  timed "$scratch/7za" wine 'C:\7za.exe' x -y -bd -bso0 '-oC:\out' 'C:\temp.7z'
+  local got
+  got=$(find "$prefix/drive_c/out" -type f 2>/dev/null | wc -l)
+  [ "$got" -ge "$S_FILES" ] || echo "  warning: 7za run $run extracted $got of $S_FILES files" >&2
+  record "$set 7za $run $(sub_s "$T_START" "$T_END") $T_PEAK"
+  end_prefix
+}
+
+run_xcopy() {
+  local set=$1 run=$2
+  fresh_prefix
+  cp -a "$S_ROOT" "$prefix/drive_c/src"
+  sync
+  timed "$scratch/xcopy" wine xcopy 'C:\src' 'C:\dst\' /E /I /Q /H /Y
+  local got
+  got=$(find "$prefix/drive_c/dst" -type f 2>/dev/null | wc -l)
+  [ "$got" -ge "$S_FILES" ] || echo "  warning: xcopy run $run copied $got of $S_FILES files" >&2
+  record "$set xcopy $run $(sub_s "$T_START" "$T_END") $T_PEAK"
+  end_prefix
+}
+
+run_cmd() {
+  local set=$1 run=$2
+  fresh_prefix
+  timed "$scratch/cmd" wine cmd /c exit
+  record "$set cmd $run $(sub_s "$T_START" "$T_END") $T_PEAK"
+  end_prefix
+}
+
+# The time the installer's threads spend in Sleep, from one traced run.
+fixed_waits() {
+  local set=$1 log=$scratch/relay.log
+  fresh_prefix
+  wine reg add 'HKCU\Software\Wine\Debug' /v RelayInclude /d 'kernel32.Sleep;kernel32.SleepEx' /f >/dev/null 2>&1
+  WINEDEBUG=+pid,+timestamp,+relay,+loaddll wine "$S_INSTALLER" /s >/dev/null 2>"$log" || true
+  local secs
+  secs=$(/usr/bin/python3 - "$log" <<'PY'
+import re, sys
+lines = open(sys.argv[1], errors="replace").read().splitlines()
+# The installer is the process that loads the archive handler from its work folder.
+pid = next((m.group(1) for l in lines
+            for m in [re.match(r"^[\d.]+:([0-9a-f]+):[0-9a-f]+:trace:loaddll:.*Tovren_install_.*7z\.dll", l, re.I)] if m), None)
+open_calls, total = {}, 0.0
+for l in lines:
+    m = re.match(r"^([\d.]+):([0-9a-f]+):([0-9a-f]+):(Call|Ret )\s+KERNEL32\.Sleep(Ex)?\(", l, re.I)
+    if not m or m.group(2) != pid:
+        continue
+    t, tid = float(m.group(1)), m.group(3)
+    if m.group(4) == "Call":
+        open_calls[tid] = t
+    elif tid in open_calls:
+        total += t - open_calls.pop(tid)
+print(f"{total:.2f}")
+PY
+)
+  record "$set bw-waits 0 $secs 0"
+  rm -f "$log"
+  end_prefix
+}
+
+# bench_set NAME RUNS: a warm-up round, then RUNS rounds of every contender, alternating.
+bench_set() {
+  local set=$1 n=$2 run c order=(bw nsis 7za xcopy cmd)
+  echo "== $set: $S_FILES files, $((S_BYTES / 1048576)) MiB; warm-up and $n runs" >&2
+  for c in "${order[@]}"; do "run_$c" "$set-warmup" 0; done
+  for run in $(seq 1 "$n"); do
+    for c in "${order[@]}"; do "run_$c" "$set" "$run"; done
+    echo "   run $run done" >&2
+  done
+  fixed_waits "$set"
+  printf '%s\n' "$set $S_FILES $S_BYTES $(stat -c %s "$S_INSTALLER") $(stat -c %s "$S_NSIS") $(stat -c %s "$S_PAYLOAD")" >>"$scratch/sets.txt"
+}
+
+# package_set NAME PRODUCT_DIR: an installer packed from the folder by tools/package.sh,
+# in one package build folder that later sets reuse (only the payload changes).
+package_set() {
+  local name=$1 root=$2 out=$scratch/$1/BrightwallSetup.exe
+  mkdir -p "$scratch/$1"
+  BW_PACKAGE_BUILD_DIR=$build/bench-package bash "$repo/tools/package.sh" "$root" "$out" >"$scratch/$1/package.log" 2>&1 ||
+    { tail -n 20 "$scratch/$1/package.log" >&2; exit 1; }
+  set_prepare "$name" "$out" "$root" "$build/bench-package/res/payload.7z"
+}
+
+# ------------------------------------------------------------------------ interactive
+# Start .. the main window is mapped and a screenshot of it is not of one colour; then a
+# click on Install and the wait for the installer's exit.
+interactive_road() {
+  local n=$1 run xvfb_pid display_file=$scratch/display shots=$build/artefacts/bench
+  mkdir -p "$shots"
+  Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp -wr >"$display_file" 2>/dev/null &
+  xvfb_pid=$!
+  until [ -s "$display_file" ]; do sleep 0.1; done
+  export DISPLAY=:$(head -n1 "$display_file")
+  for run in $(seq 0 "$n"); do
+    fresh_prefix
+    wineserver -k 2>/dev/null || true
+    kill "$keeper" 2>/dev/null || true
+    sed -i '/^"Graphics"="null"$/d' "$prefix/user.reg"
+    wine "$bwtest" hold-mutex 'Local\bw_bench_keeper' 3600 >/dev/null 2>&1 &
+    keeper=$!
+    keeper_up
+    local t0 t_paint="" id="" geo colours pid X Y WIDTH HEIGHT t
+    t0=$(now)
+    wine "$S_INSTALLER" >/dev/null 2>&1 &
+    pid=$!
+    while [ -z "$t_paint" ] && kill -0 "$pid" 2>/dev/null; do
+      t=$(now)
+      for id in $(xdotool search --onlyvisible --name '.*' 2>/dev/null); do
+        geo=$(xdotool getwindowgeometry --shell "$id" 2>/dev/null) || continue
+        eval "$geo"
+        [ "$WIDTH" = 552 ] && [ "$HEIGHT" = 434 ] || continue
+        colours=$(import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" -format %k info: 2>/dev/null || echo 1)
+        if [ "${colours:-1}" -gt 1 ]; then t_paint=$t; break; fi
+      done
+    done
+    [ -n "$t_paint" ] || { echo "  interactive run $run: no window" >&2; end_prefix; continue; }
+    import -window root "$shots/first-paint.png"
+    xdotool mousemove $((X + 276)) $((Y + 328)) click 1
+    wait "$pid" || true
+    t=$(now)
+    [ "$run" = 0 ] || record "interactive bw-ui $run $(sub_s "$t0" "$t") 0 first-paint=$(sub_s "$t0" "$t_paint")"
+    end_prefix
+  done
+  kill "$xvfb_pid" 2>/dev/null || true
+  unset DISPLAY
+}
+
+# ------------------------------------------------------------------------ the sets
+if [ -n "$product" ]; then
+  package_set product "$product"
+else
+  set_prepare sample "${installer:-$build/BrightwallSetup.exe}" "$build/product/root" "$build/res/payload.7z"
+fi
+main_set=$(basename "$S_DIR")
+main_installer=$S_INSTALLER
+bench_set "$main_set" "$runs"
+
+if $growth; then
+  base_root=$S_ROOT
+  # 10x the files: the product and nine times its number of small files (1-4 KiB of text).
+  files_root=$scratch/files10/root
+  rm -rf "$files_root"; cp -a "$base_root" "$files_root"
+  /usr/bin/python3 - "$files_root/bench_small" $((S_FILES * 9)) <<'PY'
+import os, random, sys
+root, count = sys.argv[1], int(sys.argv[2])
+rng = random.Random(1)
+words = ["".join(rng.choice("abcdefghijklmnopqrstuvwxyz") for _ in range(rng.randint(2, 9))) for _ in range(4096)]
+for i in range(count):
+    folder = os.path.join(root, f"d{i // 100:03d}")
+    os.makedirs(folder, exist_ok=True)
+    size = rng.randint(1024, 4096)
+    text = " ".join(rng.choice(words) for _ in range(size // 5))[:size]
+    open(os.path.join(folder, f"f{i:05d}.txt"), "w").write(text)
+PY
+  # 10x the bytes: the product and nine times its size in a few large files of text-like
+  # data (about as compressible as the product).
+  bytes_root=$scratch/bytes10/root
+  rm -rf "$bytes_root"; cp -a "$base_root" "$bytes_root"
+  /usr/bin/python3 - "$bytes_root/bench_large" $((S_BYTES * 9)) <<'PY'
+import os, random, sys
+root, total = sys.argv[1], int(sys.argv[2])
+os.makedirs(root, exist_ok=True)
+rng = random.Random(2)
+words = [bytes(rng.choice(b"abcdefghijklmnopqrstuvwxyz0123456789") for _ in range(rng.randint(2, 9))) for _ in range(65536)]
+chunk = 16 << 20
+for i in range((total + chunk - 1) // chunk):
+    with open(os.path.join(root, f"large{i:02d}.bin"), "wb") as f:
+        left = min(chunk, total - i * chunk)
+        while left > 0:
+            piece = b" ".join(rng.choice(words) for _ in range(8192))[:left]
+            f.write(piece); left -= len(piece)
+PY
+  package_set files10 "$files_root"
+  bench_set files10 "$growth_runs"
+  package_set bytes10 "$bytes_root"
+  bench_set bytes10 "$growth_runs"
+  rm -rf "$files_root" "$bytes_root"
+fi
+
+if $interactive; then
+  S_INSTALLER=$main_installer
+  interactive_road "$runs"
+fi
+
+# ------------------------------------------------------------------------ the table
+echo
+echo "machine: $(nproc) cores, $(free -g | awk '/^Mem:/ { print $2 }') GiB RAM; prefix $arch; $(wine --version 2>/dev/null)"
+/usr/bin/python3 - "$results" "$scratch/sets.txt" "$main_set" <<'PY'
+import statistics, sys
+from collections import defaultdict
+rows = defaultdict(list)     # (set, contender) -> [(seconds, peak, phases)]
+for line in open(sys.argv[1]):
+    parts = line.split()
+    if not parts or parts[0].endswith("-warmup"):
+        continue
+    phases = dict(p.split("=") for p in parts[5:])
+    rows[(parts[0], parts[1])].append((float(parts[3]), int(parts[4] or 0),
+                                       {k: float(v) for k, v in phases.items()}))
+sets = [l.split() for l in open(sys.argv[2])]
+main = sys.argv[3]
+med = lambda xs: statistics.median(xs) if xs else float("nan")
+def col(s, c, key=None):
+    data = rows.get((s, c), [])
+    return [d[0] if key is None else d[2].get(key, float("nan")) for d in data]
+def peak(s, c):
+    return max((d[1] for d in rows.get((s, c), [])), default=0) / 1024
+
+for s, files, nbytes, bw_size, nsis_size, payload_size in sets:
+    base = med(col(s, "cmd"))
+    print(f"\n{s}: {files} files, {int(nbytes) / 1048576:.1f} MiB; runs per contender: {len(col(s, 'bw'))}")
+    print(f"  {'contender':<18}{'median s':>9}{'min':>8}{'max':>8}{'net s':>8}{'peak MiB':>10}")
+    for c in ["bw", "nsis", "7za", "xcopy", "cmd"]:
+        xs = col(s, c)
+        if not xs:
+            continue
+        print(f"  {c:<18}{med(xs):9.2f}{min(xs):8.2f}{max(xs):8.2f}{med(xs) - base:8.2f}{peak(s, c):10.1f}")
+    for ph in ["start-up", "unpack", "deploy", "registration", "finishing"]:
+        xs = col(s, "bw", ph)
+        print(f"    bw {ph:<13}{med(xs):9.2f}{min(xs):8.2f}{max(xs):8.2f}")
+    waits = col(s, "bw-waits")
+    if waits:
+        print(f"    bw fixed waits {waits[0]:9.2f}  (time in Sleep, all of the installer's threads)")
+    bw_net, nsis_net = med(col(s, "bw")) - base, med(col(s, "nsis")) - base
+    print(f"  ratios (medians, net of cmd):")
+    print(f"    whole install  bw / nsis   {bw_net / nsis_net:5.2f}   (goal <= 0.80)")
+    print(f"    unpack         bw / 7za    {med(col(s, 'bw', 'unpack')) / (med(col(s, '7za')) - base):5.2f}   (goal <= 1.05)")
+    print(f"    deploy         bw / xcopy  {med(col(s, 'bw', 'deploy')) / (med(col(s, 'xcopy')) - base):5.2f}   (goal <= 1.30)")
+    print(f"    peak memory    bw {peak(s, 'bw'):.1f} MiB, nsis {peak(s, 'nsis'):.1f} MiB   (goal <= 64 MiB)")
+    print(f"    size           bw {int(bw_size)} B / nsis {int(nsis_size)} B = {int(bw_size) / int(nsis_size):.3f}"
+          f"   (payload archive {int(payload_size)} B; goal <= 1.00)")
+
+ui = rows.get(("interactive", "bw-ui"), [])
+if ui:
+    paint = [d[2]["first-paint"] for d in ui]
+    total = [d[0] for d in ui]
+    print(f"\ninteractive ({len(ui)} runs): first paint median {med(paint):.2f} s (min {min(paint):.2f}, max {max(paint):.2f}; goal <= 0.30),"
+          f" whole install median {med(total):.2f} s (min {min(total):.2f}, max {max(total):.2f})")
+
+if len(sets) > 1:
+    print("\ngrowth (medians, net of cmd, seconds)")
+    print(f"  {'set':<10}{'files':>7}{'MiB':>8}{'bw':>8}{'nsis':>8}{'7za':>8}{'xcopy':>8}{'bw unpack':>10}{'bw deploy':>10}{'bw MiB':>8}{'bw/nsis':>8}")
+    for s, files, nbytes, *_ in sets:
+        base = med(col(s, "cmd"))
+        net = {c: med(col(s, c)) - base for c in ["bw", "nsis", "7za", "xcopy"]}
+        print(f"  {s:<10}{files:>7}{int(nbytes) / 1048576:8.1f}{net['bw']:8.2f}{net['nsis']:8.2f}{net['7za']:8.2f}{net['xcopy']:8.2f}"
+              f"{med(col(s, 'bw', 'unpack')):10.2f}{med(col(s, 'bw', 'deploy')):10.2f}{peak(s, 'bw'):8.1f}{net['bw'] / net['nsis']:8.2f}")
+PY

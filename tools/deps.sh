@@ -8,6 +8,8 @@
 #   BW_DEPS_CACHE=/path tools/deps.sh  use another cache folder
 #   BW_DEPS_NO_WINE=1 tools/deps.sh    build and link the checks, but do not run them
 #   BW_DEPS_KEEP_WORK=1 tools/deps.sh  keep a failed stage's build folder (in $CACHE/tmp)
+#   tools/deps.sh --bench              also the benchmark's tools (7-Zip's console 7za.exe);
+#                                      their paths go to $CACHE/bench.env
 #
 # See tools/deps/README.md.
 set -euo pipefail
@@ -373,6 +375,21 @@ open(sys.argv[2], "wb").write(lzma.compress(data, format=lzma.FORMAT_ALONE))' \
   (cd "$WORK/check" && run_on_target check-lzmadec.exe sample.lzma sample.txt)
 }
 
+# 7za.exe, 7-Zip's stand-alone console archiver (the Alone bundle, which has a GNU make
+# file of its own), from the same source as 7z.dll: the benchmark's unpacking floor.
+build_7za() {
+  local version="$1" dest="$2" src prefix obj
+  prefix="$WORK/destdir$dest"
+  obj="$WORK/obj"
+  src="$(fetch_source 7zip "$version")"
+  step "building 7za.exe (Alone)"
+  make -C "$src/CPP/7zip/Bundles/Alone" -f makefile.gcc -j "$JOBS" "O=$obj" \
+    "${SEVENZIP_MAKE_FLAGS[@]}" "LD_arch=-static -Wl,--enable-stdcall-fixup"
+  install -D -m 755 "$obj/7za.exe" "$prefix/bin/7za.exe"
+  step "checking 7za.exe on the target"
+  (cd "$prefix/bin" && run_on_target 7za.exe i >/dev/null)
+}
+
 # A folder holding only boost/ (a link to the host's header-only Boost), so that the
 # cross compiler never sees the rest of /usr/include.
 build_boost_include() {
@@ -575,6 +592,11 @@ main() {
   stage openssl "$openssl_version" build_openssl "${openssl_files[@]}" \
     <(declare -p OPENSSL_CONFIGURE_FLAGS)
   OPENSSL_PREFIX="$STAGE_DIR"
+
+  if [ "${1:-}" = --bench ]; then
+    stage 7zip-alone "$sevenzip_version" build_7za
+    printf 'BW_7ZA_EXE=%q\n' "$STAGE_DIR/bin/7za.exe" >"$CACHE/bench.env"
+  fi
 
   write_deps_cmake
   if [ "$BUILT" = 1 ]; then
