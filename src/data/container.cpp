@@ -12,6 +12,7 @@ extern "C" {
 #include "LzmaDec.h"
 }
 
+#include "base/files.h"
 #include "base/md5.h"
 #include "base/resources.h"
 #include "base/scoped_handle.h"
@@ -82,10 +83,63 @@ ContainerResult UnpackToFile(const void* data, size_t size, const std::wstring& 
   return kContainerOk;
 }
 
+namespace {
+
+// Piece size for copying a resource out of the module's file: bounded memory whatever
+// the size of the payload.
+constexpr DWORD kCopyPiece = 0x40000;
+
+enum class CopyResult { kDone, kNoSource, kFailed };
+
+// Copies the range of the module's file to `output_path` piece by piece.
+CopyResult CopyModuleFileRange(HMODULE module, const base::FileRange& range,
+                               const std::wstring& output_path) {
+  const std::wstring module_path = base::ModulePath(module);
+  if (module_path.empty()) return CopyResult::kNoSource;
+  base::UniqueFileHandle source(::CreateFileW(module_path.c_str(), GENERIC_READ,
+                                              FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  LARGE_INTEGER start{};
+  start.QuadPart = range.offset;
+  if (!source || !::SetFilePointerEx(source.get(), start, nullptr, FILE_BEGIN))
+    return CopyResult::kNoSource;
+
+  base::UniqueFileHandle file(::CreateFileW(output_path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                            FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return CopyResult::kFailed;
+  std::unique_ptr<unsigned char[]> piece(new (std::nothrow) unsigned char[kCopyPiece]);
+  if (!piece) return CopyResult::kFailed;
+  unsigned long left = range.size;
+  while (left > 0) {
+    const DWORD want = left < kCopyPiece ? left : kCopyPiece;
+    DWORD got = 0, written = 0;
+    if (!::ReadFile(source.get(), piece.get(), want, &got, nullptr) || got != want ||
+        !::WriteFile(file.get(), piece.get(), got, &written, nullptr) || written != got)
+      return CopyResult::kFailed;
+    left -= got;
+  }
+  return CopyResult::kDone;
+}
+
+}  // namespace
+
 bool WriteResourceToFile(const wchar_t* type, int id, const std::wstring& output_path,
                          HMODULE module) {
   base::ResourceView resource = base::FindResourceBytes(type, id, module);
   if (!resource.found()) return false;
+  // A resource that is no container is copied from the module's file rather than from
+  // its image, so that a payload of any size costs one piece of memory.
+  base::FileRange range;
+  if (IsContainer(resource.data, resource.size) == kContainerNotContainer &&
+      base::ResourceFileRange(module, resource, &range)) {
+    ::DeleteFileW(output_path.c_str());
+    switch (CopyModuleFileRange(module, range, output_path)) {
+      case CopyResult::kDone: return true;
+      case CopyResult::kFailed: return false;
+      case CopyResult::kNoSource: break;  // the image's bytes serve
+    }
+  }
   return WriteResourceBytesToFile(resource.data, resource.size, output_path);
 }
 

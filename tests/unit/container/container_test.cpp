@@ -9,7 +9,9 @@
 #include <functional>
 #include <vector>
 
+#include "base/files.h"
 #include "base/md5.h"
+#include "base/resources.h"
 #include "base/scoped_handle.h"
 #include "support/scratch_folder.h"
 
@@ -194,6 +196,42 @@ TEST(WriteResourceToFile, FailsWhenTheFileIsLocked) {
   ASSERT_TRUE(lock.valid());
   EXPECT_FALSE(data::WriteResourceToFile(L"FILE", kPackedLibrary, path));
   EXPECT_FALSE(data::WriteResourceToFile(L"FILE", kRawLibrary, path));
+}
+
+// The bytes of this test program's file at an offset, as the installer reads its payload.
+Bytes FileBytesAt(const std::wstring& path, const base::FileRange& range) {
+  Bytes all;
+  if (!base::ReadFileBytes(path, &all) || range.offset + range.size > all.size()) return {};
+  return Bytes(all.begin() + range.offset, all.begin() + range.offset + range.size);
+}
+
+TEST(ResourceFileRange, FindsEachResourceWhereTheFileHoldsItsBytes) {
+  for (int id : {kRawLibrary, kPackedLibrary}) {
+    SCOPED_TRACE(id);
+    base::ResourceView view = base::FindResourceBytes(L"FILE", id);
+    base::FileRange range;
+    ASSERT_TRUE(base::ResourceFileRange(nullptr, view, &range));
+    EXPECT_EQ(range.size, view.size);
+    EXPECT_EQ(FileBytesAt(base::ModulePath(), range), ResourceBytes(id));
+  }
+  EXPECT_FALSE(base::ResourceFileRange(nullptr, base::ResourceView{}, nullptr));
+}
+
+// A module mapped as a data file has no sections to look through: the image's bytes serve.
+TEST(WriteResourceToFile, CopiesFromAModuleMappedAsADataFile) {
+  ScratchFolder scratch;
+  // A copy: the loaded program itself would be handed back as the image it is.
+  const std::wstring program = scratch.With(L"program.exe");
+  ASSERT_TRUE(::CopyFileW(base::ModulePath().c_str(), program.c_str(), FALSE));
+  HMODULE module = ::LoadLibraryExW(program.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(module, nullptr);
+  base::FileRange range;
+  EXPECT_FALSE(base::ResourceFileRange(
+      module, base::FindResourceBytes(L"FILE", kRawLibrary, module), &range));
+  const std::wstring path = scratch.With(L"copy.bin");
+  EXPECT_TRUE(data::WriteResourceToFile(L"FILE", kRawLibrary, path, module));
+  ::FreeLibrary(module);
+  EXPECT_EQ(ReadBytes(path), ResourceBytes(kRawLibrary));
 }
 
 }  // namespace
