@@ -18,3 +18,9 @@ add_link_options(${BW_STATIC_RUNTIME} ${BW_XP_SUBSYSTEM} -Wl,--dynamicbase -Wl,-
 # Warnings for the project's own code (dependencies are included as system headers).
 set(BW_WARNINGS -Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers
                 -Wno-cast-function-type)
+
+# The installer's own code is never where its time goes (that is the archive handler and
+# the file system), so it is compiled for size, each function and object in a section of
+# its own so that the installer's link drops what nothing calls (BW_GC_SECTIONS).
+set(BW_SIZE_FLAGS -Os -ffunction-sections -fdata-sections)
+set(BW_GC_SECTIONS -Wl,--gc-sections)
