@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "base/files.h"
 #include "base/strings.h"
 #include "support/file_scratch.h"
@@ -71,6 +74,46 @@ TEST(WriteUpdateManifest, ReadsTheProgramsOwnManifestResource) {
   EXPECT_EQ(Profile(out, L"iniopt", L"ver"), L"2");
   EXPECT_EQ(Profile(out, L"FeedBack.ini", L"ver"), L"1.0.0.1005");
   EXPECT_EQ(Profile(out, L"FeedBack.ini", L"path"), scratch.path() + L"\\feedback.ini");
+}
+
+// The file written in one piece holds the bytes the profile API itself writes, key by
+// key, into a new file; a section named twice keeps its first place and its last values.
+TEST(WriteUpdateManifest, WritesANewFileAsTheProfileApiWould) {
+  testing_support::ScratchFolder scratch;
+  const std::wstring ours = scratch.With(L"ours \u00e9");
+  const std::wstring api = scratch.With(L"api \u00e9");
+  ::CreateDirectoryW(ours.c_str(), nullptr);
+  ::CreateDirectoryW(api.c_str(), nullptr);
+  const std::wstring manifest = std::wstring(kManifest) +
+                                L"[feedback.INI]\r\nver=1.0.0.2000\r\npath=%productpath%\\fb2.ini\r\n";
+  engine::WriteUpdateManifest(Manifest(manifest), ours);
+
+  const std::wstring reference = api + L"\\updatecfg.ini";
+  const data::CIniTable table = Manifest(manifest);
+  for (const std::wstring& section : table.Sections()) {
+    std::wstring path = base::ToLower(table.GetString(section, L"path"));
+    for (size_t at; (at = path.find(L"%productpath%")) != std::wstring::npos;)
+      path.replace(at, 13, ours);
+    ::WritePrivateProfileStringW(section.c_str(), L"ver", table.GetString(section, L"ver").c_str(),
+                                 reference.c_str());
+    ::WritePrivateProfileStringW(section.c_str(), L"path", path.c_str(), reference.c_str());
+  }
+  std::vector<unsigned char> written, expected;
+  ASSERT_TRUE(base::ReadFileBytes(ours + L"\\updatecfg.ini", &written));
+  ASSERT_TRUE(base::ReadFileBytes(reference, &expected));
+  EXPECT_EQ(std::string(written.begin(), written.end()), std::string(expected.begin(), expected.end()));
+}
+
+TEST(WriteUpdateManifest, KeepsWhatAnEarlierFileHeldBesideTheNewValues) {
+  testing_support::ScratchFolder scratch;
+  const std::wstring out = scratch.With(L"updatecfg.ini");
+  const char earlier[] = "[Other.dll]\r\nver=9\r\n[FeedBack.ini]\r\nver=0.1\r\nmd5=kept\r\n";
+  ASSERT_TRUE(base::WriteFileBytes(out, earlier, sizeof(earlier) - 1));
+  engine::WriteUpdateManifest(Manifest(kManifest), scratch.path());
+  EXPECT_EQ(Profile(out, L"Other.dll", L"ver"), L"9");
+  EXPECT_EQ(Profile(out, L"FeedBack.ini", L"md5"), L"kept");
+  EXPECT_EQ(Profile(out, L"FeedBack.ini", L"ver"), L"1.0.0.1005");
+  EXPECT_EQ(Profile(out, L"NvSafeMain.exe", L"path"), scratch.path() + L"\\nvsafemain.exe");
 }
 
 }  // namespace
