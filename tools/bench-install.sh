@@ -23,19 +23,20 @@
 # Peak memory is the maximum resident size of the program's wine process (/usr/bin/time).
 #
 # Usage: tools/bench-install.sh [--build DIR] [--arch win64|win32] [--runs N]
-#                               [--installer EXE] [--product DIR] [--growth] [--growth-runs N] [--interactive]
+#                               [--installer EXE] [--product DIR] [--growth-factor N] [--growth] [--growth-runs N] [--interactive]
 #   --installer EXE bench this build of the installer of the sample product (for example
 #                   one kept from before a change) instead of the build folder's
 #   --product DIR   bench an installer packed from DIR (tools/package.sh) instead of the
 #                   sample product of the build folder
 #   --growth        also a product 10x larger in files (small files) and one 10x larger in
 #                   bytes, each packed with tools/package.sh, as a small table
+#                   (--growth-factor N for another factor than 10)
 #   --interactive   also the interactive road on an Xvfb screen: start to the first painted
 #                   window, and the whole interactive install (Install clicked at once)
 # A benchmark, not a test: it fails only when something it needs cannot be run.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
-build=$repo/build arch=win64 runs=5 product="" installer="" growth=false growth_runs=3 interactive=false
+build=$repo/build arch=win64 runs=5 product="" installer="" growth=false growth_runs=3 factor=10 interactive=false
 while [ $# -gt 0 ]; do
   case $1 in
     --build) build=$2; shift 2 ;;
@@ -45,6 +46,7 @@ while [ $# -gt 0 ]; do
     --installer) installer=$(realpath "$2"); shift 2 ;;
     --growth) growth=true; shift ;;
     --growth-runs) growth_runs=$2; shift 2 ;;
+    --growth-factor) factor=$2; shift 2 ;;
     --interactive) interactive=true; shift ;;
     *) sed -n "2,40p" "$0" >&2; exit 2 ;;
   esac
@@ -350,10 +352,11 @@ bench_set "$main_set" "$runs"
 
 if $growth; then
   base_root=$S_ROOT
-  # 10x the files: the product and nine times its number of small files (1-4 KiB of text).
-  files_root=$scratch/files10/root
+  # N times the files: the product and N-1 times its number of small files (1-4 KiB of text).
+  files_set=files$factor bytes_set=bytes$factor
+  files_root=$scratch/$files_set/root
   rm -rf "$files_root"; cp -a "$base_root" "$files_root"
-  /usr/bin/python3 - "$files_root/bench_small" $((S_FILES * 9)) <<'PY'
+  /usr/bin/python3 - "$files_root/bench_small" $((S_FILES * (factor - 1))) <<'PY'
 import os, random, sys
 root, count = sys.argv[1], int(sys.argv[2])
 rng = random.Random(1)
@@ -365,11 +368,11 @@ for i in range(count):
     text = " ".join(rng.choice(words) for _ in range(size // 5))[:size]
     open(os.path.join(folder, f"f{i:05d}.txt"), "w").write(text)
 PY
-  # 10x the bytes: the product and nine times its size in a few large files of text-like
+  # N times the bytes: the product and N-1 times its size in a few large files of text-like
   # data (about as compressible as the product).
-  bytes_root=$scratch/bytes10/root
+  bytes_root=$scratch/$bytes_set/root
   rm -rf "$bytes_root"; cp -a "$base_root" "$bytes_root"
-  /usr/bin/python3 - "$bytes_root/bench_large" $((S_BYTES * 9)) <<'PY'
+  /usr/bin/python3 - "$bytes_root/bench_large" $((S_BYTES * (factor - 1))) <<'PY'
 import os, random, sys
 root, total = sys.argv[1], int(sys.argv[2])
 os.makedirs(root, exist_ok=True)
@@ -383,10 +386,10 @@ for i in range((total + chunk - 1) // chunk):
             piece = b" ".join(rng.choice(words) for _ in range(8192))[:left]
             f.write(piece); left -= len(piece)
 PY
-  package_set files10 "$files_root"
-  bench_set files10 "$growth_runs"
-  package_set bytes10 "$bytes_root"
-  bench_set bytes10 "$growth_runs"
+  package_set "$files_set" "$files_root"
+  bench_set "$files_set" "$growth_runs"
+  package_set "$bytes_set" "$bytes_root"
+  bench_set "$bytes_set" "$growth_runs"
   rm -rf "$files_root" "$bytes_root"
 fi
 
