@@ -113,7 +113,6 @@ Section
   File /r "$S_ROOT/*"
 SectionEnd
 EOF
-  makensis -V1 "$dir/bench.nsi" >/dev/null
   S_NSIS=$dir/nsis-setup.exe
 }
 
@@ -277,6 +276,7 @@ PY
 bench_set() {
   local set=$1 n=$2 run c order=(bw nsis 7za xcopy cmd)
   echo "== $set: $S_FILES files, $((S_BYTES / 1048576)) MiB; warm-up and $n runs" >&2
+  makensis -V1 "$S_DIR/bench.nsi" >/dev/null
   for c in "${order[@]}"; do "run_$c" "$set-warmup" 0; done
   for run in $(seq 1 "$n"); do
     for c in "${order[@]}"; do "run_$c" "$set" "$run"; done
@@ -348,7 +348,8 @@ else
 fi
 main_set=$(basename "$S_DIR")
 main_installer=$S_INSTALLER
-bench_set "$main_set" "$runs"
+: >"$scratch/sets.txt"
+[ "$runs" = 0 ] || bench_set "$main_set" "$runs"  # --runs 0: only what the other options ask
 
 if $growth; then
   base_root=$S_ROOT
@@ -395,7 +396,7 @@ fi
 
 if $interactive; then
   S_INSTALLER=$main_installer
-  interactive_road "$runs"
+  interactive_road "$((runs > 0 ? runs : 1))"
 fi
 
 # ------------------------------------------------------------------------ the table
