@@ -356,7 +356,7 @@ if $growth; then
   # N times the files: the product and N-1 times its number of small files (1-4 KiB of text).
   files_set=files$factor bytes_set=bytes$factor
   files_root=$scratch/$files_set/root
-  rm -rf "$files_root"; cp -a "$base_root" "$files_root"
+  rm -rf "$files_root"; mkdir -p "$(dirname "$files_root")"; cp -a "$base_root" "$files_root"
   /usr/bin/python3 - "$files_root/bench_small" $((S_FILES * (factor - 1))) <<'PY'
 import os, random, sys
 root, count = sys.argv[1], int(sys.argv[2])
@@ -372,7 +372,7 @@ PY
   # N times the bytes: the product and N-1 times its size in a few large files of text-like
   # data (about as compressible as the product).
   bytes_root=$scratch/$bytes_set/root
-  rm -rf "$bytes_root"; cp -a "$base_root" "$bytes_root"
+  rm -rf "$bytes_root"; mkdir -p "$(dirname "$bytes_root")"; cp -a "$base_root" "$bytes_root"
   /usr/bin/python3 - "$bytes_root/bench_large" $((S_BYTES * (factor - 1))) <<'PY'
 import os, random, sys
 root, total = sys.argv[1], int(sys.argv[2])
