@@ -49,10 +49,29 @@ bool DeployFile(const std::wstring& source, const std::wstring& target) {
   ::SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
   if (!base::PathExists(source)) return false;
 
+  // The new bytes go to a name beside the target first and are then renamed over it: a
+  // copy that stops half-way (a full disk, a source that cannot be read, the power cut)
+  // never leaves a truncated or missing file where the old one was.
+  std::wstring staged = MakeTempName(folder);
+  if (!staged.empty() && !::CopyFileW(source.c_str(), staged.c_str(), FALSE)) {
+    ::DeleteFileW(staged.c_str());
+    staged.clear();
+  }
+  if (!staged.empty()) {
+    // A product file someone made read-only is still the product's: it is replaced too.
+    const DWORD attributes = ::GetFileAttributesW(target.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
+        !(attributes & FILE_ATTRIBUTE_DIRECTORY))
+      ::SetFileAttributesW(target.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+    if (::MoveFileExW(staged.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+  }
+
+  // Without a whole copy the old file stays as it is. With one, the target refused the
+  // rename: it is in use.
   const bool boot_only = IsBootOnlyModule(target);
-  bool can_copy = true;
+  bool can_copy = !staged.empty();
   std::wstring moved_aside;
-  if (base::PathExists(target) && !::DeleteFileW(target.c_str())) {
+  if (can_copy && base::PathExists(target) && !::DeleteFileW(target.c_str())) {
     // A loaded module cannot be deleted but can usually be renamed; the old image then
     // lives on under the temporary name until the processes using it end.
     const std::wstring aside = MakeTempName(folder);
@@ -66,7 +85,8 @@ bool DeployFile(const std::wstring& source, const std::wstring& target) {
       base::Log(L"file in use moved aside: " + target + L" -> " + aside);
     }
   }
-  if (can_copy && ::CopyFileW(source.c_str(), target.c_str(), FALSE)) return true;
+  if (can_copy && ::MoveFileW(staged.c_str(), target.c_str())) return true;
+  if (!staged.empty()) ::DeleteFileW(staged.c_str());
 
   // The old file was moved away but the new one did not arrive: put the old one back so
   // that the product stays whole until the boot-time replacement below.

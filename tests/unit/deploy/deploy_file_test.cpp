@@ -16,7 +16,7 @@ namespace {
 using file_test::ReadText;
 using file_test::WriteText;
 
-enum class Busy { kIdle, kLoaded, kHeld };
+enum class Busy { kIdle, kLoaded, kHeld, kReadOnly };
 enum class Initial { kMissing, kOld, kNew, kModule };
 enum class Scheduled { kNothing, kOldDeletedAtBoot, kReplacedAtBoot };
 
@@ -62,6 +62,12 @@ const DeployCase kCases[] = {
      Scheduled::kNothing, false, false},
     {"UnreadableSourceIsNotReportedAsDone", L"app.dll", Initial::kMissing, Busy::kIdle, true, true,
      false, false, Scheduled::kNothing, false, false},
+    // A copy that cannot be made in full (here: the source cannot be read; in the field:
+    // the disk filled) leaves the old file as it was, not deleted or cut short.
+    {"FailedCopyKeepsTheOldFile", L"app.dll", Initial::kOld, Busy::kIdle, true, true, false, false,
+     Scheduled::kNothing, false, false},
+    {"ReadOnlyFileReplaced", L"app.dll", Initial::kOld, Busy::kReadOnly, true, false, true, true,
+     Scheduled::kNothing, false, false},
 };
 
 class DeployFileTest : public testing::TestWithParam<DeployCase> {
@@ -136,6 +142,9 @@ TEST_P(DeployFileTest, Deploys) {
     holder.reset(::CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     ASSERT_TRUE(holder.valid());
+  }
+  if (c.busy == Busy::kReadOnly) {
+    ASSERT_TRUE(::SetFileAttributesW(target.c_str(), FILE_ATTRIBUTE_READONLY));
   }
   if (c.source_locked) {
     source_lock.reset(::CreateFileW(source.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
