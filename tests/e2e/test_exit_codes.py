@@ -2,13 +2,16 @@
 or installed it only in part, never ends with success."""
 from __future__ import annotations
 
+import os
 import re
 import shutil
+import subprocess
 
 import pytest
 
-from harness import REPO
-from payload_tools import APP_PATHS, DEFAULT_FOLDER, PENDING, SMALL_PAYLOAD, work_folders
+from harness import BWTEST, REPO, host_to_windows, wait_until
+from payload_tools import (APP_PATHS, DEFAULT_FOLDER, PENDING, PRODUCT_ROOT, SMALL_PAYLOAD,
+                           copy_payload, payload_files, small_installer, work_folders)
 
 
 def _named_codes() -> dict[str, int]:
@@ -64,6 +67,66 @@ def test_disk_full_during_deployment_is_no_success(prefix, small_setup):
     placed = payload_files_in(drive / "Apps" / "Brightwall")
     assert 0 < len(placed) < len(SMALL_PAYLOAD), "the disk was to fill part-way"
     assert product_path(prefix) is None, "an incomplete product is not registered"
+    assert work_folders(prefix) == []
+
+
+# Product files that are data, not modules: a newer version of them changes no signature.
+def data_files(count: int = 24) -> list[str]:
+    return sorted(rel for rel, (size, _) in payload_files().items()
+                  if rel.rsplit(".", 1)[-1].lower() not in ("exe", "dll", "sys", "tpi")
+                  and 0 < size < 256 * 1024 and "themes/" not in rel.lower())[:count]
+
+
+@pytest.fixture(scope="module")
+def old_and_new_setup(resource_tools, tmp_path_factory):
+    """Two installers of the small payload with data files: the old one, and a newer one
+    whose data files are each 256 KiB longer."""
+    data = data_files()
+    root = tmp_path_factory.mktemp("versions")
+    old = small_installer(resource_tools, root, "OldSetup.exe", files=SMALL_PAYLOAD + data)
+    newer = copy_payload(SMALL_PAYLOAD + data, root / "newer")
+    for index, rel in enumerate(data):
+        with open(newer / rel, "ab") as out:
+            out.write(bytes([index % 251]) * (256 * 1024))
+    new = small_installer(resource_tools, root, "NewSetup.exe", source_root=newer,
+                          files=SMALL_PAYLOAD + data)
+    contents = {rel: ((PRODUCT_ROOT / rel).read_bytes(), (newer / rel).read_bytes())
+                for rel in SMALL_PAYLOAD + data}
+    return old, new, contents
+
+
+def test_disk_filled_by_another_program_during_an_upgrade_keeps_each_file_whole(
+        prefix, old_and_new_setup):
+    old, new, contents = old_and_new_setup
+    drive = prefix.mount_small_drive(320 * 1000 * 1000)
+    assert prefix.install("/s:D:\\Apps", installer=old) == 0
+    installed = drive / "Apps" / "Brightwall"
+    log = prefix.host_path("C:\\fill.log")
+
+    run = subprocess.Popen(["wine", str(BWTEST), "run", host_to_windows(new), "/s", "/log:C:\\fill.log"],
+                           env=prefix.env(), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    # Another program takes the drive's space once the install is under way (the free-space
+    # check lies behind it), leaving less than the newer files need.
+    assert wait_until(lambda: log.exists() and b"step install script: begun" in log.read_bytes(),
+                      timeout=300, step=0.02)
+    filler = drive / "other_program.bin"
+    free = os.statvfs(drive).f_bavail * os.statvfs(drive).f_frsize
+    with open(filler, "wb") as out:
+        os.posix_fallocate(out.fileno(), 0, free - 1024 * 1024)
+    out_text, _ = run.communicate(timeout=300)
+    code = int(re.search(rb"exit=(\d+)", out_text).group(1))
+
+    assert code == CODES["kStatusPayloadFileNotPlaced"], log.read_bytes().decode("utf-8", "replace")
+    states = {}
+    for rel, (before, after) in contents.items():
+        data = (installed / rel).read_bytes() if (installed / rel).is_file() else None
+        states[rel] = "old" if data == before else "new" if data == after else "damaged"
+    assert "damaged" not in states.values(), states
+    assert "old" in states.values(), "the disk was to fill before the last file"
+
+    filler.unlink()
+    assert prefix.install("/s", installer=new) == CODES["kStatusOk"]
+    assert all((installed / rel).read_bytes() == after for rel, (_, after) in contents.items())
     assert work_folders(prefix) == []
 
 

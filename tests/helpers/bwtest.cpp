@@ -6,6 +6,9 @@
 //   bwtest swap-files PARENT PATTERN NAME REPLACEMENT SECONDS
 //                                         keeps trying to put REPLACEMENT in place of NAME
 //                                         in the folders PATTERN of PARENT (see SwapFiles)
+//   bwtest hold-file-exclusive PATH SECONDS  keeps a file open without any sharing
+//   bwtest deny-key KEY                   creates HKLM\KEY (32-bit view) denying everyone
+//                                         every access
 //   bwtest set-resource EXE TYPE ID FILE  replaces (or adds) a resource in EXE
 //   bwtest run EXE [ARGS...]              runs EXE, waits, and prints "exit=N" with
 //                                         the full 32-bit exit code
@@ -119,6 +122,41 @@ int SwapFiles(const std::wstring& parent, const wchar_t* pattern, const wchar_t*
   }
   std::printf("refused=%lu\n", refused);
   std::fflush(stdout);
+  return 0;
+}
+
+// Holds the file open without sharing: no other open, delete or rename of it succeeds.
+int HoldFileExclusive(const wchar_t* path, int seconds) {
+  base::UniqueFileHandle file(::CreateFileW(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return 2;
+  Ready();
+  ::Sleep(static_cast<DWORD>(seconds) * 1000);
+  return 0;
+}
+
+// Creates HKLM\`key` in the 32-bit view with a descriptor that denies everyone every
+// access, so that no later run can open, write or delete it.
+int DenyKey(const wchar_t* key) {
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:(D;;KA;;;WD)", SDDL_REVISION_1,
+                                                              &descriptor, nullptr))
+    return 3;
+  base::UniqueLocalMemory descriptor_owner(descriptor);
+  SECURITY_ATTRIBUTES attributes{sizeof(attributes), descriptor, FALSE};
+  HKEY created = nullptr;
+  DWORD disposition = 0;
+  if (::RegCreateKeyExW(HKEY_LOCAL_MACHINE, key, 0, nullptr, 0, KEY_READ | KEY_WOW64_32KEY,
+                        &attributes, &created, &disposition) != ERROR_SUCCESS)
+    return 2;
+  base::UniqueRegKey owner(created);
+  if (disposition != REG_CREATED_NEW_KEY) return 4;
+  // Set once more on the open key: not every system applies the creation's descriptor.
+  HKEY writable = nullptr;
+  if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, key, 0, WRITE_DAC | KEY_WOW64_32KEY, &writable) == ERROR_SUCCESS) {
+    base::UniqueRegKey writable_owner(writable);
+    ::RegSetKeySecurity(writable, DACL_SECURITY_INFORMATION, descriptor);
+  }
   return 0;
 }
 
@@ -436,6 +474,8 @@ int wmain(int argc, wchar_t** argv) {
   if (verb == L"hold-file" && argc == 4) return HoldFile(argv[2], _wtoi(argv[3]));
   if (verb == L"swap-files" && argc == 7)
     return SwapFiles(argv[2], argv[3], argv[4], argv[5], _wtoi(argv[6]));
+  if (verb == L"hold-file-exclusive" && argc == 4) return HoldFileExclusive(argv[2], _wtoi(argv[3]));
+  if (verb == L"deny-key" && argc == 3) return DenyKey(argv[2]);
   if (verb == L"set-resource" && argc == 6) return UpdateResource(argv[2], argv[3], _wtoi(argv[4]), argv[5]);
   if (verb == L"run" && argc >= 3) return RunAndReport(nullptr, argv[2], JoinArguments(argc - 2, argv + 2));
   if (verb == L"run-cmdline" && argc == 4)
