@@ -6,6 +6,7 @@
 
 #include "base/scoped_handle.h"
 #include "base/strings.h"
+#include "base/system_features.h"
 #include "system/platform.h"
 
 namespace app {
@@ -40,11 +41,11 @@ base::UniqueKernelHandle AdministratorCandidate(HANDLE process_token) {
   }
   TOKEN_ELEVATION_TYPE type = TokenElevationTypeDefault;
   DWORD size = 0;
-  if (!::GetTokenInformation(process_token, TokenElevationType, &type, sizeof(type), &size) ||
+  if (!base::QueryTokenInformation(process_token, TokenElevationType, &type, sizeof(type), &size) ||
       type != TokenElevationTypeLimited)
     return candidate;
   TOKEN_LINKED_TOKEN linked{};
-  if (::GetTokenInformation(process_token, TokenLinkedToken, &linked, sizeof(linked), &size))
+  if (base::QueryTokenInformation(process_token, TokenLinkedToken, &linked, sizeof(linked), &size))
     candidate.reset(linked.LinkedToken);
   return candidate;
 }
@@ -54,7 +55,8 @@ bool TokenIsElevated() {
   if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, token.put())) return false;
   TOKEN_ELEVATION elevation{};
   DWORD size = 0;
-  if (!::GetTokenInformation(token.get(), TokenElevation, &elevation, sizeof(elevation), &size))
+  if (!base::QueryTokenInformation(token.get(), TokenElevation, &elevation, sizeof(elevation),
+                                   &size))
     return false;
   return elevation.TokenIsElevated != 0;
 }
@@ -62,8 +64,8 @@ bool TokenIsElevated() {
 using AttachConsoleFn = BOOL(WINAPI*)(DWORD);
 
 AttachConsoleFn AttachConsoleFunction() {
-  static const AttachConsoleFn function = reinterpret_cast<AttachConsoleFn>(reinterpret_cast<void*>(
-      ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "AttachConsole")));
+  static const AttachConsoleFn function =
+      base::FindSystemFunction<AttachConsoleFn>(L"kernel32.dll", "AttachConsole");
   return function;
 }
 

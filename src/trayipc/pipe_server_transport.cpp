@@ -2,6 +2,7 @@
 
 #include <thrift/transport/TTransportException.h>
 
+#include "base/system_features.h"
 #include "trayipc/pipe_connection.h"
 
 namespace trayipc {
@@ -79,7 +80,11 @@ base::UniqueFileHandle PipeServerTransport::CreateInstance(bool first) {
         ::CreateNamedPipeW(pipe_path_.c_str(), open_mode, mode | extra_mode, max_instances_,
                            buffer_size_, buffer_size_, 0, security_.attributes()));
   };
-  base::UniqueFileHandle pipe = create(PIPE_REJECT_REMOTE_CLIENTS);
+  base::UniqueFileHandle pipe;
+  if (base::IsFeatureMissing("PIPE_REJECT_REMOTE_CLIENTS"))
+    ::SetLastError(ERROR_INVALID_PARAMETER);
+  else
+    pipe = create(PIPE_REJECT_REMOTE_CLIENTS);
   // Windows XP does not know the flag; the network-deny entry of the DACL remains.
   if (!pipe && ::GetLastError() == ERROR_INVALID_PARAMETER) pipe = create(0);
   return pipe;

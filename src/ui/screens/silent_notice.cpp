@@ -5,6 +5,7 @@
 #include "base/files.h"
 #include "base/message_loop.h"
 #include "base/scoped_handle.h"
+#include "base/system_features.h"
 #include "data/lang_config.h"
 #include "data/resource_ids.h"
 #include "ui/screens/message_captions.h"
@@ -149,13 +150,11 @@ void CSilentMsgHanlder::CallShutdownBlockReason(bool create, const std::wstring&
   if (!user32) return;
   if (create) {
     using CreateFn = BOOL(WINAPI*)(HWND, LPCWSTR);
-    auto fn = reinterpret_cast<CreateFn>(
-        reinterpret_cast<void*>(::GetProcAddress(user32.get(), "ShutdownBlockReasonCreate")));
+    auto fn = base::FindFunction<CreateFn>(user32.get(), "ShutdownBlockReasonCreate");
     if (fn) fn(window_, reason.c_str());
   } else {
     using DestroyFn = BOOL(WINAPI*)(HWND);
-    auto fn = reinterpret_cast<DestroyFn>(
-        reinterpret_cast<void*>(::GetProcAddress(user32.get(), "ShutdownBlockReasonDestroy")));
+    auto fn = base::FindFunction<DestroyFn>(user32.get(), "ShutdownBlockReasonDestroy");
     if (fn) fn(window_);
   }
 }

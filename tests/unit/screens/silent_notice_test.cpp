@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/registry.h"
+#include "base/system_features.h"
 #include "data/lang_config.h"
 #include "ui/screens/msg_box_dialog.h"
 #include "ui/toolkit/window_base.h"
@@ -189,6 +190,19 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusalCase{"Logoff", static_cast<LPARAM>(ENDSESSION_LOGOFF),
                                   L"An upgrade is running, please do not log off"}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+
+// A system that lacks the shutdown-reason functions (as XP does) still gets the refusal and
+// its explanation; only the reason shown by Windows is missing.
+TEST_F(SilentNoticeTest, WithoutTheShutdownReasonFunctionsTheRefusalStillHolds) {
+  base::ScopedMissingFeatures xp{"ShutdownBlockReasonCreate", "ShutdownBlockReasonDestroy"};
+  auto notice = MakeNotice(true);
+  EXPECT_EQ(QueryEndSession(*notice, 0), FALSE);
+  EXPECT_TRUE(notice->blocking());
+  FinishAndRun(*notice);
+  EXPECT_FALSE(notice->blocking());
+  EXPECT_EQ(Balloons(), (std::vector<std::wstring>{L"An upgrade is running, please do not turn off",
+                                                   L"Program update completed."}));
+}
 
 // Before Vista there are no balloons: the refusal is explained in the message box, one box
 // at a time however often Windows asks.
