@@ -1,13 +1,43 @@
 #!/usr/bin/env bash
 # Creates a Wine prefix (win64: 64-bit with WoW64, win32: 32-bit) unless it exists in
 # the current layout (the stamp names what this script puts into a prefix).
+#
+# A third argument names the Windows version the prefix reports (winecfg's names: winxp,
+# win7, win8, win81, win10, and the refused win2k, win2003, winxp64); the default is
+# Windows 10, which is set explicitly (this Wine's new prefixes report Windows 7). Any other
+# version is made from the Windows 10 prefix of the same architecture beside it
+# ("<dir>/<arch>"), whose files it shares through hard links: only the registry files, which
+# the version setting rewrites, are its own. Test prefixes are copied from it with
+# copy_prefix.sh, like any template.
 set -euo pipefail
-prefix=$1 arch=${2:-win64}
-layout="nulldisplay-1 fonts-2 aedebug-1 $arch"
+prefix=$1 arch=${2:-win64} version=${3:-win10}
+layout="nulldisplay-1 fonts-2 aedebug-1 $arch $version"
 [ "$(cat "$prefix/.bw-prefix" 2>/dev/null)" = "$layout" ] && exit 0
 mkdir -p "$(dirname "$prefix")"
+# Several test workers, or the parallel makers of the test command, may ask at once.
+exec 8>"$prefix.lock"
+flock 8
+[ "$(cat "$prefix/.bw-prefix" 2>/dev/null)" = "$layout" ] && exit 0
 tmp="$prefix.tmp.$$"
 rm -rf "$tmp"
+if [ "$version" != win10 ]; then
+  base="$(dirname "$prefix")/$arch"
+  bash "$0" "$base" "$arch"
+  exec 9>"$base.lock"
+  flock -s 9
+  cp -al "$base" "$tmp"
+  flock -u 9
+  for reg in system.reg user.reg userdef.reg; do
+    cp --remove-destination "$base/$reg" "$tmp/$reg"
+  done
+  rm -f "$tmp/.bw-prefix"
+  WINEPREFIX="$tmp" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" winecfg -v "$version"
+  WINEPREFIX="$tmp" wineserver -w
+  echo "$layout" > "$tmp/.bw-prefix"
+  rm -rf "$prefix"
+  mv "$tmp" "$prefix"
+  exit 0
+fi
 export WINEPREFIX="$tmp" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH="$arch"
 wineboot -i >/dev/null 2>&1
 # Wine's null display driver lets programs create windows without any X display; a test
@@ -55,6 +85,7 @@ fonts_reg="$tmp/bw-fonts.reg"
 } > "$fonts_reg"
 wine regedit /S "$(winepath -w "$fonts_reg")" >/dev/null 2>&1
 rm -f "$fonts_reg"
+winecfg -v win10
 wineserver -w
 echo "$layout" > "$tmp/.bw-prefix"
 rm -rf "$prefix"

@@ -14,8 +14,16 @@ ctest --test-dir "$build" --output-on-failure -j"$jobs" || status=1
 
 echo "== end-to-end tests"
 export BW_BUILD_DIR=$build
-bash "$repo/tests/make_prefix.sh" "$build/wine/templates/win64" win64
-bash "$repo/tests/make_prefix.sh" "$build/wine/templates/win32" win32
+# The template prefixes, one per Windows configuration the tests run on: the two Windows 10
+# prefixes first (side by side), then the others, which each derive from one of those in a
+# few seconds, as many at once as there are cores.
+templates=$build/wine/templates
+printf '%s\n' win64 win32 |
+  xargs -P 2 -I{} bash "$repo/tests/make_prefix.sh" "$templates/{}" {}
+printf '%s\n' win32:winxp win32:win7 win64:win7 win32:win8 win64:win8 win32:win81 win64:win81 \
+               win32:win2k win32:win2003 win64:win2003 win64:winxp64 |
+  xargs -P "$jobs" -I{} sh -c 'c={}; exec bash "$1" "$2/${c%%:*}-${c#*:}" "${c%%:*}" "${c#*:}"' \
+        _ "$repo/tests/make_prefix.sh" "$templates"
 workers=$(( jobs > 8 ? 8 : jobs ))
 (cd "$repo/tests/e2e" && /usr/bin/python3 -m pytest -q -n "$workers" -p no:cacheprovider) || status=1
 

@@ -6,7 +6,6 @@ Each test gets a copy of a template prefix made once per run (64-bit with WoW64,
 from __future__ import annotations
 
 import contextlib
-import fcntl
 import os
 import re
 import shutil
@@ -31,14 +30,18 @@ BASE_ENV = {
 }
 
 
-def template(arch: str) -> Path:
-    """The template prefix for `arch` ("win64" or "win32"), created on first use."""
-    path = TEMPLATES / arch
+def template_name(arch: str, version: str = "win10") -> str:
+    """The folder name of the template prefix of a configuration: "win64" and "win32" report
+    Windows 10, the others are named after their version ("win32-winxp")."""
+    return arch if version == "win10" else f"{arch}-{version}"
+
+
+def template(arch: str, version: str = "win10") -> Path:
+    """The template prefix for `arch` ("win64" or "win32") set to Windows `version` (winecfg's
+    name), created on first use; make_prefix.sh keeps parallel workers from making one twice."""
+    path = TEMPLATES / template_name(arch, version)
     TEMPLATES.mkdir(parents=True, exist_ok=True)
-    # Parallel test workers must not build (and move into place) the same template at once.
-    with open(TEMPLATES / f".{arch}.lock", "w") as lock:
-        fcntl.flock(lock, fcntl.LOCK_EX)
-        subprocess.run([str(MAKE_PREFIX), str(path), arch], check=True)
+    subprocess.run(["bash", str(MAKE_PREFIX), str(path), arch, version], check=True)
     return path
 
 
@@ -50,12 +53,14 @@ def host_to_windows(path: Path | str) -> str:
 class Prefix:
     """A throw-away Wine prefix copied from a template."""
 
-    def __init__(self, root: Path, arch: str = "win64"):
+    def __init__(self, root: Path, arch: str = "win64", version: str = "win10"):
         self.root = root
         self.arch = arch
+        self.version = version
         shutil.rmtree(root, ignore_errors=True)
         root.parent.mkdir(parents=True, exist_ok=True)
-        subprocess.run(["bash", str(COPY_PREFIX), str(template(arch)), str(root)], check=True)
+        subprocess.run(["bash", str(COPY_PREFIX), str(template(arch, version)), str(root)],
+                       check=True)
         self._children: list[subprocess.Popen] = []
         self._mounts: list[Path] = []
         self._keeper = None
