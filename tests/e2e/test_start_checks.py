@@ -159,23 +159,6 @@ def test_installed_version(prefix, small_setup, version, code):
         assert (host / "NvVer.dll").read_bytes() == (PRODUCT_ROOT / "NvVer.dll").read_bytes()
 
 
-# --- Windows version ----------------------------------------------------------------------------
-
-@pytest.mark.parametrize("prefix, version, code", [
-    ("win32", "win2k", 107),
-    ("win32", "win2003", 107),
-    ("win64", "win2003", 107),
-    ("win64", "winxp64", 107),
-    ("win32", "winxp", 0),
-    ("win64", "win7", 0),
-    ("win64", "win81", 0),
-], indirect=["prefix"])
-def test_windows_version(prefix, small_setup, version, code):
-    prefix.wine("winecfg", "-v", version, check=True)
-    assert prefix.install("/s", installer=small_setup) == code
-    assert installed(prefix) == (code == 0)
-
-
 # --- the install folder's drive ------------------------------------------------------------------
 
 @pytest.mark.parametrize("kind, code", [

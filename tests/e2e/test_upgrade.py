@@ -99,6 +99,12 @@ def changed_setup(tmp_path_factory, resource_tools):
 
 
 def test_file_in_use_is_replaced_at_the_next_boot(prefix, small_setup, changed_setup):
+    replace_held_file_at_the_next_boot(prefix, small_setup, changed_setup)
+
+
+def replace_held_file_at_the_next_boot(prefix, small_setup, changed_setup):
+    """An upgrade while MenuEx.dll is held open leaves the new copy for the next boot,
+    which (`wineboot -r`) puts it in place."""
     setup, new_bytes = changed_setup
     folder = DEFAULT_FOLDER[prefix.arch]
     assert prefix.install("/s", installer=small_setup) == 0
