@@ -126,6 +126,11 @@ bool NeedsElevation() {
   return !(::IsUserAnAdmin() && TokenIsElevated());
 }
 
+bool ElevationRequired(bool user_is_admin, bool xp_x64) {
+  if (xp_x64 && user_is_admin) return false;
+  return NeedsElevation();
+}
+
 void SetElevationTexts(const std::wstring& title, const std::wstring& failure_message) {
   Texts() = {title, failure_message};
 }

@@ -19,6 +19,10 @@ constexpr wchar_t kElevationMarker[] = L"/elevated";
 // elevation (a failed query counts as "needs elevation").
 bool NeedsElevation();
 
+// The start-up's elevation step: NeedsElevation, except on Windows XP x64 (`xp_x64`), which
+// knows no token elevation, where an administrator (`user_is_admin`) needs nothing.
+bool ElevationRequired(bool user_is_admin, bool xp_x64);
+
 // The texts of the elevation failure message.
 void SetElevationTexts(const std::wstring& title, const std::wstring& failure_message);
 

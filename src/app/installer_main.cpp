@@ -156,12 +156,6 @@ bool TakeInstanceMutex(Session* session) {
   return false;
 }
 
-// Windows XP x64 knows no token elevation: there an administrator is enough.
-bool ElevationRequired(bool user_is_admin) {
-  if (system_info::IsWindowsXpX64() && user_is_admin) return false;
-  return NeedsElevation();
-}
-
 std::wstring DefaultInstallFolder() {
   wchar_t program_files[MAX_PATH] = {};
   int folder = system_info::Is64BitWindows() ? CSIDL_PROGRAM_FILESX86 : CSIDL_PROGRAM_FILES;
@@ -316,7 +310,7 @@ int RunInstaller(HINSTANCE instance, const wchar_t* command_line, int show_comma
   base::ScopedCoInitialize com;
   base::ScopedOleInitialize ole;
 
-  if (ElevationRequired(user_is_admin)) {
+  if (ElevationRequired(user_is_admin, system_info::IsWindowsXpX64())) {
     session.instance_mutex.reset();
     if (!engine::Flags().silent) {
       SetElevationTexts(data::LangConfig().Text(L"UAC_TITLE"),

@@ -23,6 +23,20 @@ TEST(XpElevation, ATokenThatCannotTellItsElevationNeedsElevation) {
   EXPECT_FALSE(app::LinkedTokenIsAdmin());
 }
 
+// Real Windows 2000 and Server 2003 therefore end at the elevation step (106); XP x64 lets
+// an administrator through to the start checks, which refuse it (107).
+TEST(XpElevation, OnlyAnXpX64AdministratorPassesWithoutTokenElevation) {
+  base::ScopedMissingFeatures xp{"TokenElevation", "TokenElevationType", "TokenLinkedToken"};
+  struct {
+    bool admin, xp_x64, required;
+  } cases[] = {{true, true, false}, {true, false, true}, {false, true, true},
+               {false, false, true}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(app::ElevationRequired(c.admin, c.xp_x64), c.required)
+        << "admin " << c.admin << ", XP x64 " << c.xp_x64;
+  }
+}
+
 TEST(MissingFeatures, OnlyTheNamedExportsAndQueriesAreMissing) {
   base::ScopedMissingFeatures xp{"GetTickCount64", "TokenElevation"};
   EXPECT_EQ(base::FindSystemExport(L"kernel32.dll", "GetTickCount64"), nullptr);
