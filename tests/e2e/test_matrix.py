@@ -94,7 +94,7 @@ def test_fresh_silent_install(config):
 
     check_files(prefix, folder)
     check_configuration_files(prefix, folder)
-    check_registry(prefix, folder, prefix.arch, started)
+    check_registry(prefix, folder, prefix.arch, started, prefix.version)
     check_uninstall_entry(prefix, folder, prefix.arch)
     check_shortcuts(prefix, folder)
     check_update_manifest(prefix, folder)
@@ -209,6 +209,7 @@ def window_shot(setup: Installer, shot, name: str) -> None:
     left, top = setup.origin
     subprocess.run(["convert", str(shot.path), "-crop", f"{WIDTH}x{HEIGHT}+{left}+{top}",
                     "+repage", str(ARTEFACTS / f"{name}.png")], check=True)
+    shot.path.unlink()
 
 
 @every_supported
@@ -286,7 +287,7 @@ def test_install_in_the_main_window_releases_the_self_protection_on_xp(config, p
     use_real_screen(prefix)
     setup = Installer(prefix, screen, protected_setup, env={"BW_COMPONENT_RECORD": RECORD})
     setup.wait_for_window()
-    setup.settled("xp-upgrade-first")
+    window_shot(setup, setup.settled("xp-32-upgrade-first"), "xp-32-upgrade")
     setup.press(*centre(INSTALL_BUTTON), "xp-upgrade-install")
     assert setup.exit_code() == 0
     assert release_calls(prefix) == ["TovrenSPTool release 0"]

@@ -37,10 +37,13 @@ def check_configuration_files(prefix, folder: str):
     assert adv["qurl"] == {"lang": "en", "default_lang": "en"}
 
 
-def check_registry(prefix, folder: str, arch: str, started: float):
+def check_registry(prefix, folder: str, arch: str, started: float, version: str = "win10"):
     q = lambda key, name=None: prefix.reg_query(key, name, view=32)  # noqa: E731
     tray = folder + "\\safemon\\NvSafeTray.exe"
-    assert same_path(q(RUN_KEY, "NvSafeTray"), f'"{tray}" /start')
+    # Windows 8 and 8.1 start the tray variant made for their notification area.
+    started_tray = folder + ("\\safemon\\TovrenTray.exe" if version in ("win8", "win81")
+                             else "\\safemon\\NvSafeTray.exe")
+    assert same_path(q(RUN_KEY, "NvSafeTray"), f'"{started_tray}" /start')
     for name, default in (("NvSafeMain.exe", folder + "\\NvSafeMain.exe"),
                           ("NvSafeTray.exe", tray),
                           ("Tovrensafe.exe", folder + "\\NvSafeMain.exe")):

@@ -1,7 +1,7 @@
 // The version predicates against the Windows of the prefix they run in. CTest runs this
 // suite in prefixes set to several versions and tells it which one through
 // BW_EXPECT_WINDOWS. The shared unit prefix keeps whatever version its creation gave
-// it (Windows 7 for the 64-bit prefixes made here), so the ordinary unit run skips it.
+// it (Windows 10, set when it is made), so the ordinary unit run skips it.
 //
 // Without a compatibility manifest GetVersionExW reports at most 6.2, as on Windows
 // itself, so the GetVersionExW predicates see Windows 8 on 8.1 and 10; only the
