@@ -96,7 +96,7 @@ def test_fresh_silent_install(config):
     check_configuration_files(prefix, folder)
     check_registry(prefix, folder, prefix.arch, started, prefix.version)
     check_uninstall_entry(prefix, folder, prefix.arch)
-    check_shortcuts(prefix, folder)
+    check_shortcuts(prefix, folder, prefix.version)
     check_update_manifest(prefix, folder)
     assert work_folders(prefix) == []
 
@@ -226,7 +226,7 @@ def test_interactive_install_by_clicks(screen_config):
 
     check_files(prefix, folder)
     check_uninstall_entry(prefix, folder, prefix.arch)
-    check_shortcuts(prefix, folder)
+    check_shortcuts(prefix, folder, prefix.version)
     assert work_folders(prefix) == []
 
 

@@ -82,12 +82,17 @@ def check_uninstall_entry(prefix, folder: str, arch: str):
         assert not prefix.reg_key_exists(key, view=32), "the entry belongs to the 64-bit view"
 
 
-def check_shortcuts(prefix, folder: str):
+def check_shortcuts(prefix, folder: str, version: str = "win10"):
+    main_link = f"{START_MENU}\\{LINK_FOLDER}\\Tovren Brightwall.lnk"
     links = {
-        f"{START_MENU}\\{LINK_FOLDER}\\Tovren Brightwall.lnk": folder + "\\NvSafeMain.exe",
+        main_link: folder + "\\NvSafeMain.exe",
         f"{START_MENU}\\{LINK_FOLDER}\\Uninstall.lnk": folder + "\\Uninstall.exe",
         f"{COMMON_DESKTOP}\\Tovren Brightwall.lnk": folder + "\\NvSafeMain.exe",
     }
+    if version == "win8":
+        # Windows 8 shows its programs on the start screen: no main link in the menu folder.
+        del links[main_link]
+        assert prefix.find_host_path(main_link) is None, "a main link on Windows 8"
     for link, target in links.items():
         host = prefix.find_host_path(link)
         assert host and host.is_file(), f"no shortcut {link}"
