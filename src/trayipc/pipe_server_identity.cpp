@@ -1,6 +1,7 @@
 #include "trayipc/pipe_server_identity.h"
 
 #include "base/scoped_handle.h"
+#include "base/system_features.h"
 
 namespace trayipc {
 namespace {
@@ -8,22 +9,16 @@ namespace {
 using GetServerProcessIdFn = BOOL(WINAPI*)(HANDLE pipe, PULONG process_id);
 using QueryImageNameFn = BOOL(WINAPI*)(HANDLE process, DWORD flags, LPWSTR name, PDWORD size);
 
-// Both calls are Windows Vista's: looked up so that the installer still starts on XP.
-template <typename F>
-F Kernel32Function(const char* name) {
-  return reinterpret_cast<F>(
-      reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), name)));
-}
-
 constexpr DWORD kQueryLimitedInformation = 0x1000;  // PROCESS_QUERY_LIMITED_INFORMATION
 
 }  // namespace
 
 std::wstring PipeServerImage(HANDLE pipe) {
-  static const auto server_process_id =
-      Kernel32Function<GetServerProcessIdFn>("GetNamedPipeServerProcessId");
-  static const auto query_image_name =
-      Kernel32Function<QueryImageNameFn>("QueryFullProcessImageNameW");
+  // Both calls are Windows Vista's: looked up so that the installer still starts on XP.
+  const auto server_process_id = base::FindSystemFunction<GetServerProcessIdFn>(
+      L"kernel32.dll", "GetNamedPipeServerProcessId");
+  const auto query_image_name = base::FindSystemFunction<QueryImageNameFn>(
+      L"kernel32.dll", "QueryFullProcessImageNameW");
   if (!server_process_id || !query_image_name) return std::wstring();
   ULONG process_id = 0;
   if (!server_process_id(pipe, &process_id) || process_id == 0) return std::wstring();

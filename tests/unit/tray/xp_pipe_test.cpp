@@ -6,10 +6,12 @@
 #include <memory>
 
 #include "NvTrayClient.h"
+#include "base/scoped_handle.h"
 #include "base/strings.h"
 #include "base/system_features.h"
 #include "session_thread.h"
 #include "support/waiting.h"
+#include "trayipc/pipe_server_identity.h"
 #include "trayipc/tray_session.h"
 #include "trayipc/wire_settings.h"
 
@@ -34,6 +36,27 @@ TEST(XpCallbackPipe, WithoutTheRemoteClientFlagTheServerStillAnswers) {
 
   TraySession::Stop();
   TraySession::Release();
+}
+
+// Windows XP cannot tell who serves a pipe: the answer is empty there, so a tray on XP is
+// never taken for the product's, and the installer sends it nothing.
+TEST(XpPipeServer, WithoutTheVistaCallsTheServerIsUnknown) {
+  const std::wstring name =
+      L"\\\\.\\pipe\\bw_xp_identity_" + std::to_wstring(::GetCurrentProcessId());
+  base::UniqueFileHandle server(::CreateNamedPipeW(name.c_str(), PIPE_ACCESS_DUPLEX,
+                                                   PIPE_TYPE_BYTE | PIPE_WAIT, 1, 64, 64, 0,
+                                                   nullptr));
+  ASSERT_TRUE(server);
+  base::UniqueFileHandle client(::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0,
+                                              nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(client);
+  wchar_t own[MAX_PATH] = {};
+  ASSERT_GT(::GetModuleFileNameW(nullptr, own, MAX_PATH), 0u);
+  EXPECT_EQ(base::ToLower(trayipc::PipeServerImage(client.get())), base::ToLower(own));
+  for (const char* missing : {"GetNamedPipeServerProcessId", "QueryFullProcessImageNameW"}) {
+    base::ScopedMissingFeatures xp{missing};
+    EXPECT_EQ(trayipc::PipeServerImage(client.get()), L"") << missing;
+  }
 }
 
 }  // namespace
