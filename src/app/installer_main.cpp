@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/channel_from_name.h"
 #include "app/command_line.h"
@@ -22,6 +23,7 @@
 #include "base/com_ptr.h"
 #include "base/files.h"
 #include "base/run_log.h"
+#include "base/scoped_gdi.h"
 #include "base/scoped_handle.h"
 #include "base/status_codes.h"
 #include "base/system_library.h"
@@ -218,11 +220,30 @@ ui::MainDlgHooks InteractiveHooks() {
   return hooks;
 }
 
+// The family of the font file GDI draws `font` with, once the machine's substitutes have
+// chosen (the face name itself answers with the name that was asked for).
+std::wstring DrawnFace(HFONT font) {
+  base::UniqueMemoryDC dc(::CreateCompatibleDC(nullptr));
+  if (!dc || !font) return L"?";
+  base::ScopedSelectObject selected(dc.get(), font);
+  const UINT size = ::GetOutlineTextMetricsW(dc.get(), 0, nullptr);
+  if (size < sizeof(OUTLINETEXTMETRICW)) return L"?";
+  std::vector<BYTE> buffer(size);
+  auto* metrics = reinterpret_cast<OUTLINETEXTMETRICW*>(buffer.data());
+  if (!::GetOutlineTextMetricsW(dc.get(), size, metrics)) return L"?";
+  const size_t offset = reinterpret_cast<size_t>(metrics->otmpFamilyName);
+  if (offset == 0 || offset >= size) return L"?";
+  return std::wstring(reinterpret_cast<const wchar_t*>(buffer.data() + offset));
+}
+
 // The skin's fonts and the message boxes' captions follow the language, also when the
 // user picks another one in the main window.
 void ApplyLanguageToUi(const data::CLangConfig& lang) {
   toolkit::Skin().SetFontFace(lang.UiFontFace());
   ui::SetMessageCaptionsFromLanguage(lang);
+  if (base::RunLogOpen())
+    base::Log(L"language " + lang.current + L": texts in " + toolkit::Skin().font_face() +
+              L", drawn with " + DrawnFace(toolkit::Skin().Font(0)));
 }
 
 int RunInteractiveRoad(const Session& session) {

@@ -11,6 +11,7 @@ first screen in every language (languages.png).
 from __future__ import annotations
 
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -24,6 +25,7 @@ from harness import (BUILD, BWTEST, INSTALLER, REPO, Prefix, host_to_windows,
 from payload_tools import APP_PATHS, DEFAULT_FOLDER, RUN_ONCE, work_folders
 from test_silent_install import (check_configuration_files, check_files, check_registry,
                                  check_shortcuts, check_uninstall_entry, check_update_manifest)
+from test_log import log_lines
 from test_start_checks import VERSION_MODULES, nothing_installed, plant_uninstaller
 from xscreen import SCREEN, Screen, Shot, require, use_real_screen
 
@@ -51,13 +53,13 @@ class Installer:
     """The installer running on `screen` in `prefix`; its exit code comes from bwtest."""
 
     def __init__(self, prefix: Prefix, screen: Screen, installer: Path = INSTALLER,
-                 env: dict | None = None):
+                 env: dict | None = None, args: tuple[str, ...] = ()):
         self.screen = screen
         # The output goes to a file: the product programs the installer starts at the end
         # inherit it and keep running, and a pipe would stay open for as long as they do.
         self.output = tempfile.TemporaryFile()
         self.proc = subprocess.Popen(
-            ["wine", str(BWTEST), "run", host_to_windows(installer)],
+            ["wine", str(BWTEST), "run", host_to_windows(installer), *args],
             env=prefix.env({"DISPLAY": screen.display, **(env or {})}), stdout=self.output,
             stderr=subprocess.DEVNULL)
         prefix._children.append(self.proc)
@@ -164,20 +166,25 @@ def screen_prefix(request, tmp_path):
     screen = Screen(ARTEFACTS)
 
     def go():
-        use_real_screen(prefix)
-        # One session on the screen from here on: the keeper boots the prefix (Wine then
-        # runs and empties RunOnce, so values planted afterwards stay for the installer).
-        keeper = subprocess.Popen(
-            ["wine", str(BWTEST), "hold-mutex", "Local\\bw_test_screen_keeper", "36000"],
-            env=prefix.env({"DISPLAY": screen.display}), stdout=subprocess.PIPE,
-            stderr=subprocess.DEVNULL)
-        prefix._children.append(keeper)
-        assert keeper.stdout.readline().decode().strip() == "ready", "the keeper did not start"
+        start_session(prefix, screen)
         return prefix, screen
 
     yield prefix, go
     prefix.close()
     screen.close()
+
+
+def start_session(prefix: Prefix, screen: Screen) -> None:
+    """Moves the prefix onto the screen and keeps one session there from now on: the keeper
+    boots the prefix (Wine then runs and empties RunOnce, so values planted afterwards stay
+    for the installer)."""
+    use_real_screen(prefix)
+    keeper = subprocess.Popen(
+        ["wine", str(BWTEST), "hold-mutex", "Local\\bw_test_screen_keeper", "36000"],
+        env=prefix.env({"DISPLAY": screen.display}), stdout=subprocess.PIPE,
+        stderr=subprocess.DEVNULL)
+    prefix._children.append(keeper)
+    assert keeper.stdout.readline().decode().strip() == "ready", "the keeper did not start"
 
 
 def lang_table_with(edit) -> bytes:
@@ -249,6 +256,43 @@ def save_window(shot: Shot, setup: Installer, path: Path) -> None:
                     "+repage", str(path)], check=True)
 
 
+SUBSTITUTES = "HKLM\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes"
+
+
+def table_font_lists() -> dict[str, list[str]]:
+    """Each language's `font` list of the shipped table, in its order."""
+    lists, section = {}, None
+    for line in LANG_TABLE.read_text("utf-8").splitlines():
+        if line.startswith("[") and "]" in line:
+            section = line[1:line.index("]")]
+        elif line.startswith("font=") and section not in (None, "default", "font"):
+            lists[section] = line[len("font="):].split(",")
+    return lists
+
+
+def logged_faces(prefix, log: str) -> dict[str, tuple[str, str]]:
+    """Language code -> (the face the skin's fonts were made with, the face GDI draws them
+    with), as the installer logged it at the last switch to that language."""
+    faces = {}
+    for line in log_lines(prefix, log):
+        found = re.match(r"^language (\S+): texts in (.*), drawn with (.*)$", line)
+        if found:
+            faces[found[1]] = (found[2], found[3])
+    return faces
+
+
+def check_faces(prefix, faces: dict[str, tuple[str, str]], codes: list[str]) -> None:
+    """Every language's texts use the first face of its list that the machine has (the test
+    prefixes have the table's faces as substitutes of the Noto families), and GDI draws
+    them with the family the face stands for."""
+    lists = table_font_lists()
+    assert sorted(faces) == sorted(codes), faces
+    for code in codes:
+        substitutes = {face: prefix.reg_query(SUBSTITUTES, face) for face in lists[code]}
+        expected = next(face for face in lists[code] if substitutes[face])
+        assert faces[code] == (expected, substitutes[expected]), code
+
+
 def test_every_language_of_the_menu_and_the_forced_one(screen_prefix, resource_tools, tmp_path):
     prefix, go = screen_prefix
     forced = installer_with_resources(resource_tools, tmp_path, "ForcedArabic.exe", {
@@ -260,7 +304,7 @@ def test_every_language_of_the_menu_and_the_forced_one(screen_prefix, resource_t
     shutil.rmtree(windows, ignore_errors=True)
     windows.mkdir(parents=True)
 
-    setup = Installer(prefix, screen)
+    setup = Installer(prefix, screen, args=("/log:C:\\languages.log",))
     setup.wait_for_window()
     shot = setup.settled("language-start")
     start = setup.crop(shot, (0, 0, WIDTH, HEIGHT))
@@ -287,9 +331,10 @@ def test_every_language_of_the_menu_and_the_forced_one(screen_prefix, resource_t
         save_window(shot, setup, windows / f"{index:02d}-{code}.png")
     setup.press(*CLOSE_BUTTON, "close-hover")
     assert setup.exit_code() == 0
+    check_faces(prefix, logged_faces(prefix, "C:\\languages.log"), OFFERED)
 
     # force_lang reaches the language that the menu does not offer; there is no drop-down.
-    setup = Installer(prefix, screen, forced)
+    setup = Installer(prefix, screen, forced, args=("/log:C:\\forced.log",))
     setup.wait_for_window()
     shot = setup.settled(f"language-{FORCED_ONLY}")
     assert setup.crop(shot, (0, 0, WIDTH, HEIGHT)) not in seen
@@ -298,6 +343,9 @@ def test_every_language_of_the_menu_and_the_forced_one(screen_prefix, resource_t
     save_window(shot, setup, windows / f"{len(OFFERED):02d}-{FORCED_ONLY}.png")
     setup.press(*CLOSE_BUTTON, "close-hover")
     assert setup.exit_code() == 0
+    check_faces(prefix, {code: face for code, face in
+                         logged_faces(prefix, "C:\\forced.log").items() if code == FORCED_ONLY},
+                [FORCED_ONLY])
 
     # The contact sheet, for a person to look at every language at once.
     tiles = sorted(windows.glob("*.png"))
