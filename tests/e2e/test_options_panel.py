@@ -1,191 +1,183 @@
-"""The options panel on a real screen: the panel under a stand-in of the main window
-(tests/helpers/options_panel) under Xvfb, driven with the mouse through xdotool.
+"""The options panel of the real installer on a real screen (Xvfb): the Options button
+unfolds it under the main window and folds it again, and a folder picked in the system's
+folder picker becomes the install folder, or is refused with its message while the panel
+keeps the folder it had.
 
-The stand-in's Options button unfolds and folds the panel; its Install button runs the
-panel's disk check with messages and then the write test of the folder the installation
-would use. The picker's answers come from a picks file, so that the panel can be handed
-folders the system's picker cannot return (a "\\\\" path); the line "system" opens the
-system's own picker. Screenshots are kept in $BW_BUILD_DIR/artefacts/options/.
+The picker is the system's own (SHBrowseForFolder); `bwtest answer-picker` answers it as a
+person does, by selecting the folder in its tree and pressing OK. What the installer told
+the user comes from its log (/log): one "message KEY" line per box. Screenshots are kept in
+$BW_BUILD_DIR/artefacts/options/.
 """
 from __future__ import annotations
 
 import os
-import re
 import subprocess
-from pathlib import Path
 
 import pytest
 
-from harness import BUILD, Prefix, host_to_windows, wait_until
-import test_toolkit_gallery as gallery
+from harness import BUILD, BWTEST, Prefix, wait_until
+from payload_tools import DEFAULT_FOLDER, check_files
+from test_interactive import (HEIGHT, INSTALL_BUTTON, INSTALLING_HEIGHT, WIDTH, Installer,
+                              centre, click_box_button, message_box, start_session)
+from test_log import log_lines
+from xscreen import Screen, Shot
 
-PANEL = BUILD / "tests" / "options_panel.exe"
 ARTEFACTS = BUILD / "artefacts" / "options"
 PANEL_HEIGHT = 98
-DEFAULT_FOLDER = "C:\\Program Files (x86)\\Tovren\\Brightwall"
-
-
-class Screen(gallery.Screen):
-    def shot(self, name: str) -> gallery.Shot:
-        ARTEFACTS.mkdir(parents=True, exist_ok=True)
-        path = ARTEFACTS / f"{name}.png"
-        subprocess.run(["import", "-window", "root", str(path)], env=self.env(), check=True)
-        return gallery.Shot(path)
-
-
-class StandIn:
-    """The stand-in and its panel running on `screen` in `prefix`."""
-
-    def __init__(self, prefix: Prefix, screen: Screen, events: Path, picks: list[str]):
-        self.screen = screen
-        self.events = events
-        picks_file = events.with_name("picks.txt")
-        picks_file.write_text("".join(f"{pick}\n" for pick in picks), encoding="utf-8")
-        self.proc = subprocess.Popen(
-            ["wine", str(PANEL), host_to_windows(events), host_to_windows(picks_file)],
-            env=prefix.env({"DISPLAY": screen.display}), stdout=subprocess.DEVNULL,
-            stderr=subprocess.DEVNULL)
-        prefix._children.append(self.proc)
-        self.wait_for("ready")
-
-    def lines(self) -> list[str]:
-        return self.events.read_text(encoding="utf-8").splitlines() if self.events.exists() else []
-
-    def wait_for(self, line: str, count: int = 1, timeout: float = 60) -> None:
-        assert wait_until(lambda: self.lines().count(line) >= count, timeout=timeout), \
-            f"no {line!r} (x{count}) from the stand-in: {self.lines()}"
-
-    def last(self, prefix: str) -> str:
-        found = [line[len(prefix) + 1:] for line in self.lines() if line.startswith(prefix + " ")]
-        assert found, f"no {prefix!r} line: {self.lines()}"
-        return found[-1]
-
-    def rect(self, name: str) -> tuple[int, int, int, int]:
-        return tuple(map(int, self.last(f"rect {name}").split()))
-
-    def click(self, name: str) -> None:
-        left, top, right, bottom = self.rect(name)
-        self.screen.xdotool("mousemove", (left + right) // 2, (top + bottom) // 2)
-        self.screen.xdotool("click", 1)
-
-    def toggle_options(self, expect_unfolded: bool) -> None:
-        before = self.lines().count(f"unfolded {int(expect_unfolded)}")
-        self.click("options")
-        self.wait_for(f"unfolded {int(expect_unfolded)}", count=before + 1)
-
-    def pick(self) -> None:
-        """Clicks the folder field and waits for the pick's outcome."""
-        before = len([line for line in self.lines() if line.startswith("folder ")])
-        self.click("folder-button")
-        assert wait_until(lambda: len([l for l in self.lines() if l.startswith("folder ")]) > before,
-                          timeout=60), self.lines()
+# In the main window: the Options button at the right end above the bottom edge.
+OPTIONS_BUTTON = (527, 415)
+# In the panel: the middle of the folder field (500 wide, 26 from either side, under the
+# label row).
+FOLDER_FIELD = (276, 68)
+LOG = "C:\\options.log"
 
 
 @pytest.fixture
-def panel_screen(tmp_path):
-    assert PANEL.exists(), f"{PANEL} is not built"
+def panel_prefix(tmp_path):
+    """A fresh prefix and a screen; the test prepares the prefix, then calls go()."""
     worker = os.environ.get("PYTEST_XDIST_WORKER", "main")
     prefix = Prefix(BUILD / "wine" / "e2e" / f"{worker}-{tmp_path.name}-options")
-    yield prefix, tmp_path
+    screen = Screen(ARTEFACTS)
+
+    def go() -> Installer:
+        start_session(prefix, screen)
+        setup = Installer(prefix, screen, args=(f"/log:{LOG}",))
+        setup.wait_for_window()
+        return setup
+
+    yield prefix, screen, go
     prefix.close()
+    screen.close()
 
 
-def on_screen(prefix: Prefix) -> Screen:
-    """A real screen for the prefix: the null display driver goes, with its server."""
-    prefix.stop()
-    user_reg = prefix.root / "user.reg"
-    user_reg.write_text(re.sub(r'^"Graphics"="null"\n', "", user_reg.read_text(), flags=re.M))
-    return Screen()
+class Panel:
+    """The options panel of `setup`, found on the screen by its size."""
+
+    def __init__(self, setup: Installer):
+        self.setup = setup
+        self.screen = setup.screen
+
+    def rect(self):
+        return self.screen.window_of_size(WIDTH, PANEL_HEIGHT)
+
+    def toggle(self, unfolded: bool, name: str) -> Shot:
+        self.setup.press(*OPTIONS_BUTTON, name)
+        self.screen.xdotool("mousemove", 0, 0)
+        assert wait_until(lambda: bool(self.rect()) == unfolded, timeout=30), \
+            f"the panel is not {'unfolded' if unfolded else 'folded'}: {self.screen.windows()}"
+        return self.setup.settled(name)
+
+    def crop(self, shot: Shot) -> bytes:
+        """The folder field's row (the space line above it follows the drive's free space,
+        which other programs change)."""
+        left, top, right, _ = self.rect()
+        return shot.crop(left, top + FOLDER_FIELD[1] - 14, right, top + FOLDER_FIELD[1] + 14)
+
+    def pick(self, prefix: Prefix, folder: str) -> None:
+        """Clicks the folder field and answers the picker with `folder` ("cancel": Cancel)."""
+        answer = subprocess.Popen(["wine", str(BWTEST), "answer-picker", folder],
+                                  env=prefix.env({"DISPLAY": self.screen.display}),
+                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        prefix._children.append(answer)
+        left, top, _, _ = self.rect()
+        x, y = left + FOLDER_FIELD[0], top + FOLDER_FIELD[1]
+        self.screen.xdotool("mousemove", x - 2, y)
+        self.screen.xdotool("mousemove", x, y)
+        self.screen.xdotool("click", 1)
+        out, _ = answer.communicate(timeout=120)
+        assert answer.returncode == 0 and b"answered" in out, \
+            f"the picker was not answered ({answer.returncode}): {self.screen.windows()}"
+        self.screen.xdotool("mousemove", 0, 0)
 
 
-def shows_panel_colours(shot: gallery.Shot, rect) -> bool:
-    """The panel's skin is not the white of the root window."""
-    left, top, right, bottom = rect
-    return shot.pixel((left + right) // 2, top + 5) != (255, 255, 255)
+def messages(prefix: Prefix) -> list[str]:
+    return [line.split(" ", 1)[1] for line in log_lines(prefix, LOG)
+            if line.startswith("message ")]
 
 
-def test_the_panel_unfolds_takes_a_folder_on_a_second_drive_and_folds(panel_screen):
-    prefix, tmp_path = panel_screen
+def test_the_panel_unfolds_and_folds_and_a_folder_on_a_second_drive_is_installed_to(
+        panel_prefix, tmp_path):
+    prefix, screen, go = panel_prefix
     second = prefix.map_drive("d", tmp_path / "second-drive", kind="hd")
-    screen = on_screen(prefix)
-    try:
-        stand_in = StandIn(prefix, screen, tmp_path / "events.txt", ["D:\\"])
-        assert stand_in.last("folder") == DEFAULT_FOLDER
-        left, _, right, bottom = stand_in.rect("window")
+    setup = go()
+    panel = Panel(setup)
+    left, top, right, bottom = screen.window_of_size(WIDTH, HEIGHT)
+    assert panel.rect() is None, "the panel shows before Options is pressed"
 
-        stand_in.toggle_options(expect_unfolded=True)
-        panel = stand_in.rect("panel")
-        assert panel == (left, bottom, right, bottom + PANEL_HEIGHT)
-        assert shows_panel_colours(screen.shot("unfolded"), panel)
+    # Unfolded directly under the window, as wide as it; folded, it goes; again, it is back.
+    unfolded = panel.toggle(True, "unfolded")
+    assert panel.rect() == (left, bottom, right, bottom + PANEL_HEIGHT)
+    assert unfolded.pixel(left + 10, bottom + 5) != (255, 255, 255), "the panel has no skin"
+    panel.toggle(False, "folded")
+    before = panel.crop(panel.toggle(True, "unfolded-again"))
+    assert before == panel.crop(unfolded)
 
-        stand_in.pick()
-        assert stand_in.last("folder") == "D:\\Tovren\\Brightwall"
-        assert stand_in.last("state") == "0"
-        screen.shot("picked-second-drive")
+    panel.pick(prefix, "D:\\")
+    field = (0, HEIGHT + FOLDER_FIELD[1] - 14, WIDTH, HEIGHT + FOLDER_FIELD[1] + 14)
+    setup.wait_for_change(field, before, "picked-second-drive")
+    assert messages(prefix) == []
+    setup.settled("picked-second-drive")
 
-        stand_in.click("install")
-        stand_in.wait_for("install-ok D:\\Tovren\\Brightwall")
-        assert (second / "Tovren" / "Brightwall").is_dir()
-        assert not any(p.is_file() for p in second.rglob("*")), "the write test left a file"
-
-        stand_in.toggle_options(expect_unfolded=False)
-        folded = screen.shot("folded")
-        assert not shows_panel_colours(folded, panel)
-    finally:
-        screen.close()
+    setup.press(*centre(INSTALL_BUTTON), "install-hover")
+    setup.wait_for_window(INSTALLING_HEIGHT)
+    assert panel.rect() is None, "the panel stays while installing"
+    assert setup.exit_code() == 0
+    check_files(prefix, "D:\\Tovren\\Brightwall")
+    assert (second / "Tovren" / "Brightwall").is_dir()
+    assert prefix.find_host_path(DEFAULT_FOLDER[prefix.arch]) is None, \
+        "the default folder was installed to"
 
 
-def test_refused_picks_show_their_message_and_keep_the_folder(panel_screen):
-    prefix, tmp_path = panel_screen
+def prepare_removable(prefix: Prefix, tmp_path) -> None:
     prefix.map_drive("e", tmp_path / "removable", kind="floppy")
-    long_name = "x" * 100
-    (prefix.drive_c / long_name).mkdir()
-    screen = on_screen(prefix)
-    picks = [
-        ("network-path", "\\\\?\\C:\\windows", "ERROR_NOUDISK"),
-        ("removable-drive", "E:\\", "ERROR_NOUDISK"),
-        ("missing-folder", "C:\\no such folder", "ERROR_NOTWRITEABLE"),
-        ("too-long", "C:\\" + long_name, "ERROR_TOO_LANG"),
-    ]
-    try:
-        stand_in = StandIn(prefix, screen, tmp_path / "events.txt", [p for _, p, _ in picks])
-        stand_in.toggle_options(expect_unfolded=True)
-        for count, (name, _, key) in enumerate(picks, start=1):
-            stand_in.click("folder-button")
-            stand_in.wait_for(f"message {key}", count=sum(k == key for _, _, k in picks[:count]))
-            wait_for_window(screen, "^Tovren Brightwall$", f"refused-{name}")
-            # The box is the modal one of the stand-in: Enter answers its OK.
-            screen.xdotool("key", "Return")
-            assert wait_until(lambda: len([l for l in stand_in.lines()
-                                           if l.startswith("folder ")]) >= count + 1, 60)
-            assert stand_in.last("folder") == DEFAULT_FOLDER, name
-    finally:
-        screen.close()
 
 
-def wait_for_window(screen: Screen, title: str, name: str) -> gallery.Shot:
-    """Waits for a visible window whose title matches `title`; the screenshot with it."""
-    def found():
-        result = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", title],
-                                env=screen.env(), stdout=subprocess.PIPE, text=True)
-        return bool(result.stdout.split())
-
-    assert wait_until(found, timeout=30), f"no window {title!r} appeared"
-    return screen.shot(name)
+def prepare_full(prefix: Prefix, tmp_path) -> None:
+    # 80 MB free: far below what the product needs.
+    prefix.mount_small_drive(81920000)
 
 
-def test_the_system_picker_opens_and_cancelling_it_keeps_the_folder(panel_screen):
-    prefix, tmp_path = panel_screen
-    screen = on_screen(prefix)
-    try:
-        stand_in = StandIn(prefix, screen, tmp_path / "events.txt", ["system"])
-        stand_in.toggle_options(expect_unfolded=True)
-        stand_in.click("folder-button")
-        stand_in.wait_for("picker-open")
-        wait_for_window(screen, "Browse", "system-picker")
-        screen.xdotool("key", "Escape")
-        stand_in.wait_for("picker-closed")
-        assert wait_until(lambda: stand_in.lines()[-2:] == [f"folder {DEFAULT_FOLDER}", "state 0"],
-                          timeout=30), stand_in.lines()
-    finally:
-        screen.close()
+def prepare_long(prefix: Prefix, tmp_path) -> None:
+    (prefix.drive_c / ("x" * 100)).mkdir()
+
+
+REFUSALS = [
+    # id, how the machine is prepared, the folder picked, the message (None: no box)
+    ("removable-drive", prepare_removable, "E:\\", "ERROR_NOUDISK"),
+    ("full-drive", prepare_full, "D:\\", "ERROR_NODISKSPACE"),
+    ("too-long", prepare_long, "C:\\" + "x" * 100, "ERROR_TOO_LANG"),
+    ("cancelled", lambda prefix, tmp_path: None, "cancel", None),
+]
+
+
+@pytest.mark.parametrize("case, prepare, folder, key", REFUSALS, ids=[c[0] for c in REFUSALS])
+def test_a_refused_pick_shows_its_message_and_the_panel_keeps_its_folder(
+        panel_prefix, tmp_path, case, prepare, folder, key):
+    prefix, screen, go = panel_prefix
+    prepare(prefix, tmp_path)
+    setup = go()
+    panel = Panel(setup)
+    before = panel.crop(panel.toggle(True, f"refused-{case}-before"))
+
+    panel.pick(prefix, folder)
+    if key:
+        box = message_box(screen)
+        assert wait_until(lambda: messages(prefix) == [key], timeout=30), messages(prefix)
+        screen.save(f"refused-{case}-box", crop=box)
+        click_box_button(screen, box)
+        assert wait_until(lambda: message_box_gone(screen), timeout=30), screen.windows()
+    screen.xdotool("mousemove", 0, 0)
+    after = setup.settled(f"refused-{case}-after")
+    assert panel.crop(after) == before, "the panel no longer shows the folder it had"
+    assert messages(prefix) == ([key] if key else [])
+
+    # The installation goes to the folder the panel kept.
+    setup.press(*centre(INSTALL_BUTTON), f"refused-{case}-install")
+    setup.wait_for_window(INSTALLING_HEIGHT)
+    assert setup.exit_code() == 0
+    check_files(prefix, DEFAULT_FOLDER[prefix.arch])
+
+
+def message_box_gone(screen: Screen) -> bool:
+    return not [w for w in screen.windows() if w[4] and w[2] >= 520 and w[3] >= 200
+                and (w[2], w[3]) not in ((WIDTH, HEIGHT), (WIDTH, PANEL_HEIGHT))]

@@ -1,6 +1,7 @@
-"""A real screen for the installer's windows: an Xvfb display, xdotool for the mouse and
-the keyboard, screenshots through ImageMagick's `import`, and the top-level windows as X
-sees them (Wine gives every top-level window an X window of the same place and size)."""
+"""A real screen for the installer's windows and the test programs': an Xvfb display,
+xdotool for the mouse and the keyboard, screenshots through ImageMagick's `import`, and the
+top-level windows as X sees them (Wine gives every top-level window an X window of the same
+place and size). Every screen test starts its display here."""
 from __future__ import annotations
 
 import os
@@ -42,7 +43,8 @@ class Shot:
 
 
 class Screen:
-    """An Xvfb display with a white root window (so that a shadow shows on it)."""
+    """An Xvfb display with a white root window (so that a shadow shows on it); its
+    screenshots go to `artefacts`."""
 
     def __init__(self, artefacts: Path):
         self.artefacts = artefacts
@@ -83,6 +85,17 @@ class Screen:
                           int(values["HEIGHT"]), title))
         return found
 
+    def shows(self, title: str) -> bool:
+        """Whether a visible window has exactly that title."""
+        return self.window_ids(f"^{re.escape(title)}$") != []
+
+    def window_ids(self, pattern: str) -> list[str]:
+        """The X ids of the visible windows whose title matches the regular expression."""
+        return self.xdotool("search", "--onlyvisible", "--name", pattern, check=False).split()
+
+    def window_names(self) -> list[str]:
+        return [title for *_, title in self.windows()]
+
     def window_of_size(self, width: int, height: int):
         """The rectangle (left, top, right, bottom) of the visible window of that size."""
         for left, top, w, h, _ in self.windows():
@@ -91,11 +104,20 @@ class Screen:
         return None
 
     def shot(self, name: str) -> Shot:
+        return Shot(self.save(name))
+
+    def save(self, name: str, crop: tuple[int, int, int, int] | None = None) -> Path:
+        """The screen (or the rectangle `crop` of it) as artefacts/NAME.png."""
         self.artefacts.mkdir(parents=True, exist_ok=True)
         path = self.artefacts / f"{name}.png"
         subprocess.run([require("import"), "-window", "root", str(path)], env=self.env(),
                        check=True)
-        return Shot(path)
+        if crop:
+            left, top, right, bottom = crop
+            subprocess.run([require("mogrify"), "-crop",
+                            f"{right - left}x{bottom - top}+{left}+{top}", "+repage", str(path)],
+                           check=True)
+        return path
 
     def close(self) -> None:
         self.proc.kill()
@@ -108,3 +130,9 @@ def use_real_screen(prefix) -> None:
     prefix.stop()
     user_reg = prefix.root / "user.reg"
     user_reg.write_text(re.sub(r'^"Graphics"="null"\n', "", user_reg.read_text(), flags=re.M))
+
+
+def on_screen(prefix, artefacts: Path) -> Screen:
+    """A screen for a prefix copied from a template, which then draws on it."""
+    use_real_screen(prefix)
+    return Screen(artefacts)

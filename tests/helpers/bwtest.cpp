@@ -25,8 +25,12 @@
 //                                         keeps a hidden top-level window and appends each
 //                                         end-of-session message it gets to LOG (and
 //                                         whether MUTEX exists when the question comes)
+//   bwtest answer-picker FOLDER|cancel    waits for another program's folder picker, selects
+//                                         FOLDER in it and presses OK, or cancels it;
+//                                         "answered" when it did (see AnswerPicker)
 #include <windows.h>
 #include <sddl.h>
+#include <shlobj.h>
 
 #include <cstdio>
 #include <cstring>
@@ -463,6 +467,72 @@ int SquatTrayPipe(const wchar_t* record, int seconds) {
   ::ExitProcess(0);
 }
 
+// The folder picker of another process: a visible dialog with a folder tree.
+struct PickerSearch {
+  DWORD own_process = 0;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK FindPicker(HWND window, LPARAM context) {
+  auto* search = reinterpret_cast<PickerSearch*>(context);
+  wchar_t class_name[16] = {};
+  DWORD process = 0;
+  ::GetWindowThreadProcessId(window, &process);
+  if (process == search->own_process || !::IsWindowVisible(window) ||
+      !::GetClassNameW(window, class_name, 16) || std::wcscmp(class_name, L"#32770") != 0)
+    return TRUE;
+  if (!::FindWindowExW(window, nullptr, L"SysTreeView32", nullptr)) return TRUE;
+  search->found = window;
+  return FALSE;
+}
+
+// "answered" once the answered picker has gone from the screen.
+int PickerGone(HWND picker) {
+  for (int tries = 0; tries < 300 && ::IsWindow(picker); ++tries) ::Sleep(100);
+  if (::IsWindow(picker)) return 7;
+  std::printf("answered\n");
+  return 0;
+}
+
+// Answers the folder picker as a person does, without the mouse: the picker's own
+// "select this folder" message (its text must live in the picker's process), then OK.
+// The picker then returns FOLDER exactly as a click on it would.
+int AnswerPicker(const wchar_t* folder) {
+  PickerSearch search{::GetCurrentProcessId(), nullptr};
+  for (int tries = 0; tries < 600 && !search.found; ++tries) {
+    ::EnumWindows(FindPicker, reinterpret_cast<LPARAM>(&search));
+    if (!search.found) ::Sleep(100);
+  }
+  if (!search.found) return 2;
+  // The tree fills itself while the dialog starts: let it finish its first messages.
+  DWORD_PTR ignored = 0;
+  if (!::SendMessageTimeoutW(search.found, WM_NULL, 0, 0, SMTO_NORMAL, 30000, &ignored)) return 3;
+  if (std::wcscmp(folder, L"cancel") == 0) {
+    ::SendMessageTimeoutW(search.found, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                          reinterpret_cast<LPARAM>(::GetDlgItem(search.found, IDCANCEL)),
+                          SMTO_NORMAL, 30000, &ignored);
+    return PickerGone(search.found);
+  }
+  DWORD process = 0;
+  ::GetWindowThreadProcessId(search.found, &process);
+  base::UniqueKernelHandle target(
+      ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, process));
+  if (!target) return 4;
+  const SIZE_T bytes = (std::wcslen(folder) + 1) * sizeof(wchar_t);
+  void* remote = ::VirtualAllocEx(target.get(), nullptr, bytes, MEM_COMMIT, PAGE_READWRITE);
+  if (!remote) return 5;
+  SIZE_T written = 0;
+  if (!::WriteProcessMemory(target.get(), remote, folder, bytes, &written) || written != bytes)
+    return 6;
+  ::SendMessageTimeoutW(search.found, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(remote),
+                        SMTO_NORMAL, 30000, &ignored);
+  ::SendMessageTimeoutW(search.found, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                        reinterpret_cast<LPARAM>(::GetDlgItem(search.found, IDOK)), SMTO_NORMAL,
+                        30000, &ignored);
+  // The few bytes written stay with the picker's process until it ends.
+  return PickerGone(search.found);
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -487,6 +557,7 @@ int wmain(int argc, wchar_t** argv) {
   if (verb == L"watch-end-session" && (argc == 4 || argc == 5))
     return WatchEndSession(argv[2], _wtoi(argv[3]), argc == 5 ? argv[4] : nullptr);
   if (verb == L"squat-tray-pipe" && argc == 4) return SquatTrayPipe(argv[2], _wtoi(argv[3]));
+  if (verb == L"answer-picker" && argc == 3) return AnswerPicker(argv[2]);
   std::fwprintf(stderr, L"bwtest: unknown command\n");
   return 64;
 }

@@ -64,7 +64,7 @@ class CConfigDlg : public toolkit::WindowBase,
   // The state after the last check.
   int DiskState() const { return disk_state_; }
 
-  // The controls, for the screen tests of the panel.
+  // The controls, for the tests of the panel.
   const toolkit::CSomTextWnd& label() const { return label_; }
   const toolkit::CSomTextWnd& disk_text() const { return disk_text_; }
   const CPathButton& folder_button() const { return folder_button_; }

@@ -1,5 +1,6 @@
 #include "ui/screens/show_message.h"
 
+#include "base/run_log.h"
 #include "data/lang_config.h"
 #include "ui/screens/msg_box_dialog.h"
 
@@ -12,6 +13,8 @@ int ShowMessage(HWND owner, int image_id, const std::wstring& text, UINT kind) {
 
 int ShowMessageKey(HWND owner, const std::wstring& key, UINT kind) {
   const data::CLangConfig& lang = data::LangConfig();
+  // The log says what the user was told, by the text's key.
+  base::Log(L"message " + key);
   return ShowMessage(owner, lang.Number(L"poplogo"), lang.Text(key), kind);
 }
 
