@@ -11,7 +11,7 @@
 # copy_prefix.sh, like any template.
 set -euo pipefail
 prefix=$1 arch=${2:-win64} version=${3:-win10}
-layout="nulldisplay-1 fonts-2 aedebug-1 $arch $version"
+layout="nulldisplay-1 fonts-3 aedebug-1 $arch $version"
 [ "$(cat "$prefix/.bw-prefix" 2>/dev/null)" = "$layout" ] && exit 0
 mkdir -p "$(dirname "$prefix")"
 # Several test workers, or the parallel makers of the test command, may ask at once.
@@ -79,8 +79,12 @@ fonts_reg="$tmp/bw-fonts.reg"
   done
   echo
   echo '[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink]'
+  # Wine looks the links up by the name of the face it chose, and a bold face carries its
+  # weight in that name: without its own entry a bold caption draws boxes.
   for cjk in TC SC JP KR; do
-    echo "\"Noto Sans CJK $cjk\"=$(multi_sz "${other_scripts[@]}")"
+    for face in "Noto Sans CJK $cjk" "Noto Sans CJK $cjk Bold"; do
+      echo "\"$face\"=$(multi_sz "${other_scripts[@]}")"
+    done
   done
 } > "$fonts_reg"
 wine regedit /S "$(winepath -w "$fonts_reg")" >/dev/null 2>&1

@@ -21,15 +21,16 @@ struct FaceCase {
 struct LinkedCase {
   const char* name;
   const wchar_t* face;
+  int weight;  // the captions of buttons are bold
   const wchar_t* donor;  // a face that has the glyphs itself
   const wchar_t* text;
 };
 
 class ScreenFont {
  public:
-  explicit ScreenFont(const wchar_t* face)
+  explicit ScreenFont(const wchar_t* face, int weight = FW_NORMAL)
       : dc_(::GetDC(nullptr)),
-        font_(::CreateFontW(-16, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, face)),
+        font_(::CreateFontW(-16, 0, 0, 0, weight, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, face)),
         old_(::SelectObject(dc_, font_.get())) {}
   ~ScreenFont() {
     ::SelectObject(dc_, old_);
@@ -102,20 +103,26 @@ class LinkedScriptTest : public ::testing::TestWithParam<LinkedCase> {};
 // glyphs are the ones drawn, not empty boxes.
 TEST_P(LinkedScriptTest, BorrowsTheGlyphsOfAFontThatHasThem) {
   const LinkedCase& c = GetParam();
-  ScreenFont donor(c.donor);
+  ScreenFont donor(c.donor, c.weight);
   ASSERT_EQ(donor.MissingGlyphs(c.text), 0);
-  ScreenFont font(c.face);
+  ScreenFont font(c.face, c.weight);
   EXPECT_EQ(font.Width(c.text), donor.Width(c.text));
 }
 
-// Hindi and Arabic take the first face of their list, "Microsoft JhengHei".
+constexpr wchar_t kHindi[] =
+    L"\x0907\x0902\x0938\x094d\x091f\x0949\x0932 \x0939\x094b \x0930\x0939\x093e";
+constexpr wchar_t kArabic[] =
+    L"\x062c\x0627\x0631\x064d \x0627\x0644\x062a\x062b\x0628\x064a\x062a";
+
+// Hindi and Arabic take the first face of their list, "Microsoft JhengHei", in the regular
+// weight of the texts and the bold one of the Install button's caption.
 INSTANTIATE_TEST_SUITE_P(
     Faces, LinkedScriptTest,
     ::testing::Values(
-        LinkedCase{"hindi", L"Microsoft JhengHei", L"Noto Sans Devanagari",
-                   L"\x0907\x0902\x0938\x094d\x091f\x0949\x0932 \x0939\x094b \x0930\x0939\x093e"},
-        LinkedCase{"arabic", L"Microsoft JhengHei", L"Noto Sans Arabic",
-                   L"\x062c\x0627\x0631\x064d \x0627\x0644\x062a\x062b\x0628\x064a\x062a"}),
+        LinkedCase{"hindi", L"Microsoft JhengHei", FW_NORMAL, L"Noto Sans Devanagari", kHindi},
+        LinkedCase{"hindi_bold", L"Microsoft JhengHei", FW_BOLD, L"Noto Sans Devanagari", kHindi},
+        LinkedCase{"arabic", L"Microsoft JhengHei", FW_NORMAL, L"Noto Sans Arabic", kArabic},
+        LinkedCase{"arabic_bold", L"Microsoft JhengHei", FW_BOLD, L"Noto Sans Arabic", kArabic}),
     [](const ::testing::TestParamInfo<LinkedCase>& info) { return info.param.name; });
 
 }  // namespace
