@@ -157,14 +157,10 @@ def damaged_main_setup(tmp_path_factory, resource_tools, report_server):
 @pytest.fixture
 def screen_prefix(tmp_path):
     from harness import Prefix
-    from test_toolkit_gallery import Screen
+    from xscreen import on_screen
     worker = os.environ.get("PYTEST_XDIST_WORKER", "main")
     prefix = Prefix(BUILD / "wine" / "e2e" / f"{worker}-{tmp_path.name}-damaged")
-    # A real screen: the null display driver goes, with the server that loaded it.
-    prefix.stop()
-    user_reg = prefix.root / "user.reg"
-    user_reg.write_text(re.sub(r'^"Graphics"="null"\n', "", user_reg.read_text(), flags=re.M))
-    screen = Screen()
+    screen = on_screen(prefix, ARTEFACTS)
     yield prefix, screen
     prefix.close()
     screen.close()
@@ -194,10 +190,7 @@ def test_a_main_program_that_fails_the_trust_check_is_not_started_and_the_user_i
                          stderr=subprocess.DEVNULL)
 
     def warning_windows() -> list[str]:
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name",
-                                "^Tovren Brightwall$"],
-                               env=screen.env(), stdout=subprocess.PIPE, text=True)
-        return found.stdout.split()
+        return screen.window_ids("^Tovren Brightwall$")
 
     assert wait_until(warning_windows, timeout=300), "no damaged-file warning appeared"
     box = warning_windows()[0]
@@ -210,9 +203,6 @@ def test_a_main_program_that_fails_the_trust_check_is_not_started_and_the_user_i
                    for x in range(300, 724, 4) for y in (360, 384, 408))
 
     assert wait_until(box_drawn, timeout=60), "the warning was never drawn"
-    ARTEFACTS.mkdir(parents=True, exist_ok=True)
-    shutil.copyfile(BUILD / "artefacts" / "toolkit" / "damaged_file_warning.png",
-                    ARTEFACTS / "damaged_file_warning.png")
     assert "exit=" not in exit_file.read_text(errors="replace"), "the run did not wait"
     # The answer by the box's keyboard mnemonic.
     screen.xdotool("key", answer)

@@ -10,7 +10,7 @@ import pytest
 
 from harness import BUILD, BWTEST, INSTALLER, REPO, Prefix, host_to_windows, wait_until
 from payload_tools import work_folders
-from test_toolkit_gallery import Screen
+from xscreen import on_screen
 
 SHOTS = BUILD / "artefacts" / "help"
 INSTANCE_MUTEX = "Local\\VantorSafeI18NInstaller"
@@ -55,23 +55,10 @@ def test_help_is_printed_and_nothing_else_happens(prefix, args):
 def screen_prefix(tmp_path):
     worker = os.environ.get("PYTEST_XDIST_WORKER", "main")
     prefix = Prefix(BUILD / "wine" / "e2e" / f"{worker}-{tmp_path.name}-help")
-    prefix.stop()
-    user_reg = prefix.root / "user.reg"
-    user_reg.write_text(re.sub(r'^"Graphics"="null"\n', "", user_reg.read_text(), flags=re.M))
-    screen = Screen()
+    screen = on_screen(prefix, SHOTS)
     yield prefix, screen
     prefix.close()
     screen.close()
-
-
-def window_names(screen) -> list[str]:
-    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "."],
-                           env=screen.env(), stdout=subprocess.PIPE, text=True).stdout.split()
-    names = []
-    for window in found:
-        names.append(subprocess.run(["xdotool", "getwindowname", window], env=screen.env(),
-                                    stdout=subprocess.PIPE, text=True).stdout.strip())
-    return names
 
 
 def test_without_an_output_the_help_shows_in_a_box(screen_prefix):
@@ -82,11 +69,9 @@ def test_without_an_output_the_help_shows_in_a_box(screen_prefix):
                             env=prefix.env({"DISPLAY": screen.display}), stdout=subprocess.PIPE,
                             stderr=subprocess.DEVNULL)
     prefix._children.append(proc)
-    assert wait_until(lambda: "Tovren Brightwall Setup" in window_names(screen), timeout=60), \
-        f"no help box: {window_names(screen)}"
-    SHOTS.mkdir(parents=True, exist_ok=True)
-    subprocess.run(["import", "-window", "root", str(SHOTS / "help-box.png")], env=screen.env(),
-                   check=True)
+    assert wait_until(lambda: "Tovren Brightwall Setup" in screen.window_names(), timeout=60), \
+        f"no help box: {screen.window_names()}"
+    screen.save("help-box")
     assert proc.poll() is None, "the box did not wait for its answer"
     screen.xdotool("key", "Return")
     assert proc.wait(timeout=60) == 0

@@ -183,13 +183,10 @@ def test_context_menu_server_registers_and_unregisters(prefix, dll, view):
 @pytest.fixture
 def display():
     """An X display of its own: Wine creates top-level windows only with a display."""
-    server = subprocess.Popen(["Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24"],
-                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-    number = server.stdout.readline().decode().strip()
-    assert number, "Xvfb did not start"
-    yield ":" + number
-    server.kill()
-    server.wait()
+    from xscreen import Screen
+    screen = Screen(BUILD / "artefacts" / "product")
+    yield screen.display
+    screen.close()
 
 
 # --- programs and services --------------------------------------------------------------------

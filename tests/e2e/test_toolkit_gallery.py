@@ -9,71 +9,16 @@ from __future__ import annotations
 
 import os
 import re
-import shutil
 import subprocess
 from pathlib import Path
 
 import pytest
 
 from harness import BUILD, Prefix, host_to_windows, wait_until
+from xscreen import Screen, Shot, on_screen
 
 GALLERY = BUILD / "tests" / "gallery.exe"
 ARTEFACTS = BUILD / "artefacts" / "toolkit"
-SCREEN = (1024, 768)
-
-
-def _require(tool: str) -> str:
-    path = shutil.which(tool)
-    assert path, f"{tool} is missing: tools/deps.sh installs it"
-    return path
-
-
-class Screen:
-    """An Xvfb display with a white root window (so that a shadow shows on it)."""
-
-    def __init__(self):
-        read_end, write_end = os.pipe()
-        self.proc = subprocess.Popen(
-            [_require("Xvfb"), "-displayfd", str(write_end), "-screen", "0",
-             f"{SCREEN[0]}x{SCREEN[1]}x24", "-nolisten", "tcp", "-wr"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as pipe:
-            number = pipe.readline().strip()
-        assert number, "Xvfb did not start"
-        self.display = f":{number}"
-
-    def env(self) -> dict:
-        return {**os.environ, "DISPLAY": self.display}
-
-    def xdotool(self, *args) -> None:
-        subprocess.run([_require("xdotool"), *map(str, args)], env=self.env(), check=True)
-
-    def shot(self, name: str) -> "Shot":
-        ARTEFACTS.mkdir(parents=True, exist_ok=True)
-        path = ARTEFACTS / f"{name}.png"
-        subprocess.run([_require("import"), "-window", "root", str(path)], env=self.env(),
-                       check=True)
-        return Shot(path)
-
-    def close(self) -> None:
-        self.proc.kill()
-        self.proc.wait()
-
-
-class Shot:
-    """A screenshot, read back as raw RGB."""
-
-    def __init__(self, path: Path):
-        self.path = path
-        raw = subprocess.run(["convert", str(path), "-depth", "8", "rgb:-"], check=True,
-                             stdout=subprocess.PIPE).stdout
-        assert len(raw) == SCREEN[0] * SCREEN[1] * 3, path
-        self.raw = raw
-
-    def pixel(self, x: int, y: int) -> tuple[int, int, int]:
-        i = (y * SCREEN[0] + x) * 3
-        return tuple(self.raw[i:i + 3])
 
 
 class Gallery:
@@ -128,11 +73,7 @@ def gallery_prefix(tmp_path):
     assert GALLERY.exists(), f"{GALLERY} is not built"
     worker = os.environ.get("PYTEST_XDIST_WORKER", "main")
     prefix = Prefix(BUILD / "wine" / "e2e" / f"{worker}-{tmp_path.name}-gallery")
-    # A real screen: the null display driver goes, with the server that loaded it.
-    prefix.stop()
-    user_reg = prefix.root / "user.reg"
-    user_reg.write_text(re.sub(r'^"Graphics"="null"\n', "", user_reg.read_text(), flags=re.M))
-    screen = Screen()
+    screen = on_screen(prefix, ARTEFACTS)
     yield prefix, screen
     prefix.close()
     screen.close()
