@@ -442,12 +442,27 @@ def broken_texts(text: str) -> str:
     return "\n".join(out) + "\n"
 
 
+EDGE = 8   # the window's own margin at either side, where no control reaches
+
+
+def edge_strips(setup: Installer, shot: Shot) -> tuple[bytes, bytes]:
+    return (setup.crop(shot, (0, 0, EDGE, HEIGHT)),
+            setup.crop(shot, (WIDTH - EDGE, 0, WIDTH, HEIGHT)))
+
+
 def test_long_texts_and_broken_markup_stay_inside_the_window(screen_prefix, resource_tools,
                                                              tmp_path):
     prefix, go = screen_prefix
     setup_exe = installer_with_resources(resource_tools, tmp_path, "BrokenTexts.exe",
                                          {("FILE", 502): lang_table_with(broken_texts)})
     prefix, screen = go()
+    # The shipped texts first: what the window's margins show when nothing reaches them.
+    setup = Installer(prefix, screen)
+    setup.wait_for_window()
+    margins = edge_strips(setup, setup.settled("normal-texts"))
+    setup.press(*CLOSE_BUTTON, "close-hover")
+    assert setup.exit_code() == 0
+
     setup = Installer(prefix, screen, setup_exe)
     left, top, right, bottom = setup.wait_for_window()
     shot = setup.settled("broken-texts")
@@ -461,5 +476,10 @@ def test_long_texts_and_broken_markup_stay_inside_the_window(screen_prefix, reso
         else:
             outside = row
         assert outside == white * (len(outside) // 3), f"drawn outside the window in row {y}"
+    # Inside, no text runs into the window's margins (cut off at its edge), and both check
+    # boxes are still in view beside their texts.
+    assert edge_strips(setup, shot) == margins, "a text runs to the window's edge"
+    for row in (LICENCE_ROW, EXPERIENCE_ROW):
+        assert setup.box_left(shot, row) >= EDGE, f"the check box of row {row} is cut off"
     setup.press(*CLOSE_BUTTON, "close-hover")
     assert setup.exit_code() == 0

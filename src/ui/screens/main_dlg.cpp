@@ -286,13 +286,18 @@ void CMainDlg::CreateControls() {
   progress_bar_.Create(this, 0, ::GetModuleHandleW(nullptr), BW_RES_PNG_PROGRESS_TRACK,
                        BW_RES_PNG_PROGRESS_FILL);
 
+  // A text longer than the window ends in an ellipsis inside it, its box still in view.
+  const int row_text_width = kWidth - 2 * kEdgeGap - licence_box_.width() - kRowGap;
   licence_text_.set_font(Skin().Font(kTextFont));
+  licence_text_.set_max_width(row_text_width);
   licence_text_.Create(this, 0, 0, 0, 0, 0, 0, 0, kVisibleAutoSize);
   licence_text_.SetTextFormat(lang.Text(L"check"), kLicenceLinkId, kPrivacyLinkId);
   experience_text_.set_font(Skin().Font(kTextFont));
+  experience_text_.set_max_width(row_text_width);
   experience_text_.Create(this, 0, 0, 0, 0, 0, 0, 0, kVisibleAutoSize);
   experience_text_.SetTextFormat(lang.Text(L"configcheck"), kExperienceLinkId);
   installing_text_.set_font(Skin().Font(kInstallingFont));
+  installing_text_.set_max_width(kWidth - 2 * kEdgeGap);
   installing_text_.Create(this, 0, 0, 0, 0, 0, 0, 0, kHiddenAutoSize);
   installing_text_.SetText(lang.Text(L"intstalling_text"));
 
@@ -619,9 +624,15 @@ void CMainDlg::LayoutControls(int client_width) {
 
   SetControlPos(&close_button_, w - close_button_.width() - kEdgeGap, kEdgeGap);
   if (language_button_.manager()) {
+    // A caption wider than the room left of the close button is cut inside the window.
+    const int room = close_button_.rect().left - 2 * kEdgeGap;
+    if (language_button_.width() > room)
+      SetControlRect(&language_button_, 0, 0, room, language_button_.height());
     SetControlPos(&language_button_,
                   close_button_.rect().left - language_button_.width() - kEdgeGap, kEdgeGap);
   }
+  if (options_button_.width() > rw - 2 * kEdgeGap)
+    SetControlRect(&options_button_, 0, 0, rw - 2 * kEdgeGap, options_button_.height());
   SetControlPos(&install_button_, r.left + (rw - install_button_.width()) / 2, r.top + 310);
   SetControlPos(&installing_text_, (rw - installing_text_.width()) / 2, 311);
 
