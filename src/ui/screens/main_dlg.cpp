@@ -44,6 +44,8 @@ constexpr int kOptionsButtonWidth = 80;
 constexpr int kOptionsButtonHeight = 22;
 constexpr int kRowGap = 5;
 constexpr int kEdgeGap = 10;
+// What a long text leaves free at either side of the window.
+constexpr int kTextMargin = 8;
 constexpr int kProgressTop = 270;
 // Half the width of the skin's default logo: every language's logo is placed as that one.
 constexpr int kLogoHalfWidth = 117;
@@ -286,8 +288,9 @@ void CMainDlg::CreateControls() {
   progress_bar_.Create(this, 0, ::GetModuleHandleW(nullptr), BW_RES_PNG_PROGRESS_TRACK,
                        BW_RES_PNG_PROGRESS_FILL);
 
-  // A text longer than the window ends in an ellipsis inside it, its box still in view.
-  const int row_text_width = kWidth - 2 * kEdgeGap - licence_box_.width() - kRowGap;
+  // A text longer than the window ends in an ellipsis inside it, its box still in view;
+  // the longest shipped texts (Russian) still fit whole.
+  const int row_text_width = kWidth - 2 * kTextMargin - licence_box_.width() - kRowGap;
   licence_text_.set_font(Skin().Font(kTextFont));
   licence_text_.set_max_width(row_text_width);
   licence_text_.Create(this, 0, 0, 0, 0, 0, 0, 0, kVisibleAutoSize);
@@ -297,7 +300,7 @@ void CMainDlg::CreateControls() {
   experience_text_.Create(this, 0, 0, 0, 0, 0, 0, 0, kVisibleAutoSize);
   experience_text_.SetTextFormat(lang.Text(L"configcheck"), kExperienceLinkId);
   installing_text_.set_font(Skin().Font(kInstallingFont));
-  installing_text_.set_max_width(kWidth - 2 * kEdgeGap);
+  installing_text_.set_max_width(kWidth - 2 * kTextMargin);
   installing_text_.Create(this, 0, 0, 0, 0, 0, 0, 0, kHiddenAutoSize);
   installing_text_.SetText(lang.Text(L"intstalling_text"));
 
