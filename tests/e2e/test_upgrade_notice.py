@@ -10,65 +10,17 @@ from __future__ import annotations
 
 import os
 import re
-import shutil
 import subprocess
 from pathlib import Path
 
 import pytest
 
 from harness import BUILD, BWTEST, Prefix, host_to_windows, wait_until
+from xscreen import Screen, on_screen
 
 PROBE = BUILD / "tests" / "screens_probe.exe"
 ARTEFACTS = BUILD / "artefacts" / "screens"
-SCREEN = (1024, 768)
 TRAY_WINDOW = "Wine System Tray"
-
-
-def _require(tool: str) -> str:
-    path = shutil.which(tool)
-    assert path, f"{tool} is missing: tools/deps.sh installs it"
-    return path
-
-
-class Screen:
-    """An Xvfb display."""
-
-    def __init__(self):
-        read_end, write_end = os.pipe()
-        self.proc = subprocess.Popen(
-            [_require("Xvfb"), "-displayfd", str(write_end), "-screen", "0",
-             f"{SCREEN[0]}x{SCREEN[1]}x24", "-nolisten", "tcp"],
-            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_end)
-        with os.fdopen(read_end) as pipe:
-            number = pipe.readline().strip()
-        assert number, "Xvfb did not start"
-        self.display = f":{number}"
-
-    def env(self) -> dict:
-        return {**os.environ, "DISPLAY": self.display}
-
-    def xdotool(self, *args) -> subprocess.CompletedProcess:
-        return subprocess.run([_require("xdotool"), *map(str, args)], env=self.env(),
-                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-
-    def shows(self, name: str) -> bool:
-        return self.xdotool("search", "--onlyvisible", "--name", f"^{name}$").returncode == 0
-
-    def shot(self, name: str, crop: tuple[int, int, int, int] | None = None) -> Path:
-        ARTEFACTS.mkdir(parents=True, exist_ok=True)
-        path = ARTEFACTS / f"{name}.png"
-        subprocess.run([_require("import"), "-window", "root", str(path)], env=self.env(),
-                       check=True)
-        if crop:
-            left, top, right, bottom = crop
-            subprocess.run(["mogrify", "-crop", f"{right - left}x{bottom - top}+{left}+{top}",
-                            "+repage", str(path)], check=True)
-        return path
-
-    def close(self) -> None:
-        self.proc.kill()
-        self.proc.wait()
 
 
 @pytest.fixture
@@ -78,11 +30,7 @@ def screen_prefix(request, tmp_path):
     arch = getattr(request, "param", "win32")
     worker = os.environ.get("PYTEST_XDIST_WORKER", "main")
     prefix = Prefix(BUILD / "wine" / "e2e" / f"{worker}-{tmp_path.name}-notice", arch)
-    # A real screen: the null display driver goes, with the server that loaded it.
-    prefix.stop()
-    user_reg = prefix.root / "user.reg"
-    user_reg.write_text(re.sub(r'^"Graphics"="null"\n', "", user_reg.read_text(), flags=re.M))
-    screen = Screen()
+    screen = on_screen(prefix, ARTEFACTS)
     yield prefix, screen
     prefix.close()
     screen.close()
@@ -128,7 +76,7 @@ def test_a_fresh_silent_install_shows_nothing_and_a_silent_upgrade_keeps_the_use
     assert wait_until(lambda: screen.shows(TRAY_WINDOW) or upgrade.poll() is not None,
                       timeout=120)
     assert screen.shows(TRAY_WINDOW), "the silent upgrade showed no notification-area icon"
-    screen.shot(f"upgrade-tray-icon-{prefix.arch}", crop=(0, 0, 200, 60))
+    screen.save(f"upgrade-tray-icon-{prefix.arch}", crop=(0, 0, 200, 60))
     assert ask_to_end_session(prefix, screen, logoff=False) == "refused"
     assert ask_to_end_session(prefix, screen, logoff=True) == "refused"
     assert exit_code(upgrade) == 0
@@ -180,7 +128,7 @@ def test_the_restart_prompt_answers_with_the_button_clicked(screen_prefix, tmp_p
     box = ProbeBox(prefix, screen, tmp_path / "events.txt", "restart", "en")
     assert box.names() == ["box", "middle", "right"]
     if answer == "later":
-        screen.shot("restart-prompt", crop=box.rect("box"))
+        screen.save("restart-prompt", crop=box.rect("box"))
     box.click(screen, button)
     assert box.answer() == answer
 
@@ -193,6 +141,6 @@ def test_a_message_box_shows_its_lines_and_ends_with_ok(screen_prefix, tmp_path,
     assert box.names() == ["box", "right"]
     left, top, right, bottom = box.rect("box")
     assert right - left >= 520 and bottom - top >= 200
-    screen.shot(f"message-box-{language}", crop=box.rect("box"))
+    screen.save(f"message-box-{language}", crop=box.rect("box"))
     box.click(screen, "right")
     assert box.answer() == "1"
