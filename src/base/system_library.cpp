@@ -8,6 +8,16 @@ bool& SearchRestricted() {
   return restricted;
 }
 
+// True when the process's activation context sends `name` to the side-by-side store (the
+// manifest names the assembly). The loader then takes that copy before any folder, so the
+// name alone is safe even where the search could not be narrowed (Windows XP).
+bool RedirectedSideBySide(const wchar_t* name) {
+  ACTCTX_SECTION_KEYED_DATA data{};
+  data.cbSize = sizeof(data);
+  return ::FindActCtxSectionStringW(0, nullptr, ACTIVATION_CONTEXT_SECTION_DLL_REDIRECTION, name,
+                                    &data) != FALSE;
+}
+
 }  // namespace
 
 HMODULE SystemLibrary(const wchar_t* name) {
@@ -17,9 +27,10 @@ HMODULE SystemLibrary(const wchar_t* name) {
   const std::wstring path = std::wstring(folder, length) + L"\\" + name;
   // A library already loaded under this path only gains a reference; the process keeps it.
   if (HMODULE module = ::LoadLibraryW(path.c_str())) return module;
-  // A library that lives only in the side-by-side store is found by name, which is safe
-  // once the search no longer reaches the installer's folder.
-  return SearchRestricted() ? ::LoadLibraryW(name) : nullptr;
+  // A library that lives only in the side-by-side store (GDI+ on Windows XP and 7) is found
+  // by name, which is safe once the search no longer reaches the installer's folder or the
+  // name is redirected to the store.
+  return SearchRestricted() || RedirectedSideBySide(name) ? ::LoadLibraryW(name) : nullptr;
 }
 
 bool RestrictLibrarySearch() {

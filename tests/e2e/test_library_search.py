@@ -76,3 +76,15 @@ def test_an_interactive_install_loads_no_library_from_its_own_folder(screen_pref
     assert setup.exit_code() == 0
     assert loaded(setup_path.parent) == []
 
+
+
+@pytest.mark.parametrize("prefix", ["win64", "win32"], indirect=True)
+def test_gdiplus_outside_system32_comes_from_the_side_by_side_store(prefix, small_setup):
+    """Windows XP and 7 keep GDI+ only in the side-by-side store: the installer names it in
+    its manifest and takes that copy, never the one planted beside it."""
+    system = "syswow64" if prefix.arch == "win64" else "system32"
+    (prefix.drive_c / "windows" / system / "gdiplus.dll").unlink()
+    setup = planted_folder(f"{prefix.arch}-side-by-side", small_setup)
+    assert prefix.run(setup, "/s", env=overrides()) == 0
+    assert loaded(setup.parent) == []
+    assert prefix.host_path(DEFAULT_FOLDER[prefix.arch] + "\\NvSafeMain.exe").is_file()
