@@ -14,18 +14,20 @@ import time
 
 import pytest
 
-from harness import BUILD, BWTEST, Prefix, wait_until
+from harness import BUILD, Prefix, wait_until
 from payload_tools import (APP_PATHS, DEFAULT_FOLDER, SMALL_PAYLOAD, check_files, read_utf16_ini,
                            small_installer, work_folders)
 from test_components import recorded_calls
 from test_elevation import NOT_ELEVATED, place_installer, traced
 from test_finishing import (assert_active_defense_runs, finishing_setup,  # noqa: F401
                             service_state, stand_in_count)
-from test_interactive import HEIGHT, INSTALL_BUTTON, INSTALLING_HEIGHT, WIDTH, Installer, centre
+from test_interactive import (HEIGHT, INSTALL_BUTTON, INSTALLING_HEIGHT, WIDTH, Installer, centre,
+                              start_session)
 from test_silent_install import (check_configuration_files, check_registry, check_shortcuts,
                                  check_uninstall_entry, check_update_manifest)
 from test_start_checks import installed
-from test_upgrade import changed_setup, replace_held_file_at_the_next_boot  # noqa: F401
+from test_upgrade import (changed_setup, replace_held_file_at_the_next_boot,  # noqa: F401
+                          start_the_installed_product)
 from xscreen import Screen, use_real_screen
 
 ARTEFACTS = BUILD / "artefacts" / "matrix"
@@ -110,12 +112,7 @@ def test_upgrade_over_the_running_product_restarts_its_service(config, finishing
     host = prefix.find_host_path(folder)
     channel = read_utf16_ini(host / "config.ini")["ui"]["channel"]
 
-    programs = [prefix.start(f"{folder}\\NvSafeMain.exe"),
-                prefix.start(f"{folder}\\safemon\\NvSafeTray.exe")]
-    prefix.wine("sc", "create", "NvService", "binPath=", f'"{folder}\\NvService.exe"', check=True)
-    prefix.wine("sc", "start", "NvService")
-    assert wait_until(lambda: service_state(prefix, "NvService") == "RUNNING", timeout=30)
-    assert all(p.poll() is None for p in programs)
+    programs = start_the_installed_product(prefix, folder)
 
     assert prefix.install("/s", installer=finishing_setup) == 0
 
@@ -193,13 +190,7 @@ def test_a_start_without_administrator_rights(config):
 def screen_config(request, config):
     """The configuration's prefix on an X screen of its own."""
     screen = Screen(ARTEFACTS)
-    use_real_screen(config)
-    keeper = subprocess.Popen(
-        ["wine", str(BWTEST), "hold-mutex", "Local\\bw_test_screen_keeper", "36000"],
-        env=config.env({"DISPLAY": screen.display}), stdout=subprocess.PIPE,
-        stderr=subprocess.DEVNULL)
-    config._children.append(keeper)
-    assert keeper.stdout.readline().decode().strip() == "ready", "the keeper did not start"
+    start_session(config, screen)
     yield config, screen, request.node.callspec.id
     screen.close()
 

@@ -37,18 +37,24 @@ def service_state(prefix, name: str) -> str | None:
     return None
 
 
-def test_upgrade_over_the_running_product(prefix, small_setup):
-    folder = DEFAULT_FOLDER[prefix.arch]
-    assert prefix.install("/s", installer=small_setup) == 0
-    host = prefix.find_host_path(folder)
 
-    # The product runs: its main program, its tray and its old service.
+def start_the_installed_product(prefix, folder: str) -> list:
+    """The product runs: its main program, its tray and its old service; the two programs."""
     programs = [prefix.start(f"{folder}\\NvSafeMain.exe"),
                 prefix.start(f"{folder}\\safemon\\NvSafeTray.exe")]
     prefix.wine("sc", "create", "NvService", "binPath=", f'"{folder}\\NvService.exe"', check=True)
     prefix.wine("sc", "start", "NvService")
     assert wait_until(lambda: service_state(prefix, "NvService") == "RUNNING", timeout=30)
     assert all(p.poll() is None for p in programs)
+    return programs
+
+
+def test_upgrade_over_the_running_product(prefix, small_setup):
+    folder = DEFAULT_FOLDER[prefix.arch]
+    assert prefix.install("/s", installer=small_setup) == 0
+    host = prefix.find_host_path(folder)
+
+    programs = start_the_installed_product(prefix, folder)
 
     # What the earlier installation and its user chose.
     user_profile = PRODUCT_KEY + "\\UserProfile"
