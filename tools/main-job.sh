@@ -42,11 +42,12 @@ window_of_size() {
 }
 
 run_interactive() {
-  local shots=$build/artefacts/main-job xvfb_pid id X Y
+  local shots=$build/artefacts/main-job id X Y
   mkdir -p "$shots"
   # A real screen: the null display driver of the template goes.
   wineserver -k || true
   sed -i '/^"Graphics"="null"$/d' "$prefix/user.reg"
+  rm -f "$shots/display"  # a number left by an earlier run would be read before the new one
   Xvfb -displayfd 1 -screen 0 1024x768x24 -nolisten tcp -wr >"$shots/display" 2>/dev/null &
   xvfb_pid=$!
   wait_for 30 test -s "$shots/display"
@@ -97,7 +98,9 @@ except OSError as error:
     print(f"report server not started: {error}", file=sys.stderr)
 PY
 report_server=$!
-trap 'kill $report_server 2>/dev/null || true' EXIT
+xvfb_pid=
+# A run that fails half-way leaves neither server behind.
+trap 'kill $report_server $xvfb_pid 2>/dev/null || true' EXIT
 
 if $interactive; then
   run_interactive
