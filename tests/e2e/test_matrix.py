@@ -173,7 +173,11 @@ def test_a_start_without_administrator_rights(config):
         # administrator's does (a real XP user outside that group ends with 106).
         assert exit_code == 0 and installed(prefix), processes
         return
-    assert (exit_code, windows, len(processes)) == (NOT_ELEVATED, [], 1), processes
+    # A process whose command line the 32-bit tracer cannot read ("?") is a 64-bit one, so
+    # never a copy of the 32-bit installer: Wine's own, such as the desktop program it starts
+    # for a session's first window.
+    started = [line for line in processes[1:] if line != "?"]
+    assert (exit_code, windows, started) == (NOT_ELEVATED, [], []), processes
     assert not installed(prefix)
 
     # The interactive road asks once for an elevated copy (Windows XP: the shell's "runas").
