@@ -17,20 +17,11 @@ std::wstring WithoutTrailingSeparators(std::wstring path) {
 
 }  // namespace
 
-ProtectedFolderSecurity::ProtectedFolderSecurity(const std::wstring& user_sid) {
-  if (user_sid.empty()) return;
-  // "P": the parent's entries stop here; "OICI": files and sub-folders take these.
-  const std::wstring sddl =
-      L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;" + user_sid + L")";
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
-  if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1,
-                                                              &descriptor, nullptr))
-    return;
-  descriptor_.reset(descriptor);
-  attributes_.nLength = sizeof(attributes_);
-  attributes_.lpSecurityDescriptor = descriptor;
-  attributes_.bInheritHandle = FALSE;
-}
+// "P": the parent's entries stop here; "OICI": files and sub-folders take these.
+ProtectedFolderSecurity::ProtectedFolderSecurity(const std::wstring& user_sid)
+    : SddlSecurity(user_sid.empty() ? std::wstring()
+                                    : L"D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;0x1200a9;;;" +
+                                          user_sid + L")") {}
 
 bool RunsAsAdministrator() { return ::IsUserAnAdmin() != FALSE; }
 

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "base/scoped_handle.h"
+#include "base/sddl_security.h"
 
 namespace system_info {
 
@@ -16,16 +16,9 @@ constexpr DWORD kFolderReadExecute = FILE_GENERIC_READ | FILE_GENERIC_EXECUTE;
 // A self-relative descriptor with a protected DACL (no entry inherited from the parent):
 // SYSTEM and the administrators full control, `user_sid` (string form) read and execute,
 // each inherited by the folder's files and sub-folders.
-class ProtectedFolderSecurity {
+class ProtectedFolderSecurity : public base::SddlSecurity {
  public:
   explicit ProtectedFolderSecurity(const std::wstring& user_sid);
-  // Null when the descriptor could not be built.
-  PSECURITY_DESCRIPTOR descriptor() const { return descriptor_.get(); }
-  SECURITY_ATTRIBUTES* attributes() { return descriptor_ ? &attributes_ : nullptr; }
-
- private:
-  base::UniqueLocalMemory descriptor_;
-  SECURITY_ATTRIBUTES attributes_{};
 };
 
 // Whether the process holds administrator rights (an elevated token on Windows Vista and

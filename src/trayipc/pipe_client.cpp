@@ -2,17 +2,11 @@
 
 #include <thrift/transport/TTransportException.h>
 
+#include "trayipc/pipe_errors.h"
+
 namespace trayipc {
 
 using apache::thrift::transport::TTransportException;
-
-namespace {
-
-bool ServerGone(DWORD error) {
-  return error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED || error == ERROR_NO_DATA;
-}
-
-}  // namespace
 
 PipeClientTransport::PipeClientTransport(std::wstring pipe_path, DWORD connect_timeout_ms,
                                          DWORD call_timeout_ms)
@@ -55,7 +49,7 @@ DWORD PipeClientTransport::Complete(BOOL started, OVERLAPPED* overlapped) {
   DWORD bytes = 0;
   if (!started) {
     const DWORD error = ::GetLastError();
-    if (ServerGone(error)) {
+    if (PeerGone(error)) {
       close();
       throw TTransportException(TTransportException::END_OF_FILE, "tray gone");
     }
@@ -75,7 +69,7 @@ DWORD PipeClientTransport::Complete(BOOL started, OVERLAPPED* overlapped) {
     const DWORD error = ::GetLastError();
     if (error != ERROR_MORE_DATA) {
       close();
-      throw TTransportException(ServerGone(error) ? TTransportException::END_OF_FILE
+      throw TTransportException(PeerGone(error) ? TTransportException::END_OF_FILE
                                                   : TTransportException::UNKNOWN,
                                 "tray pipe I/O failed");
     }

@@ -2,6 +2,8 @@
 
 #include <thrift/transport/TTransportException.h>
 
+#include "trayipc/pipe_errors.h"
+
 namespace trayipc {
 
 using apache::thrift::transport::TTransportException;
@@ -14,10 +16,6 @@ HANDLE Duplicate(HANDLE handle) {
                          DUPLICATE_SAME_ACCESS))
     return nullptr;
   return copy;
-}
-
-bool ClientGone(DWORD error) {
-  return error == ERROR_BROKEN_PIPE || error == ERROR_PIPE_NOT_CONNECTED || error == ERROR_NO_DATA;
 }
 
 }  // namespace
@@ -43,7 +41,7 @@ DWORD PipeConnection::Complete(BOOL started, OVERLAPPED* overlapped) {
   DWORD bytes = 0;
   if (!started) {
     const DWORD error = ::GetLastError();
-    if (ClientGone(error))
+    if (PeerGone(error))
       throw TTransportException(TTransportException::END_OF_FILE, "client gone");
     if (error != ERROR_IO_PENDING && error != ERROR_MORE_DATA)
       throw TTransportException(TTransportException::UNKNOWN, "pipe I/O failed");
@@ -60,7 +58,7 @@ DWORD PipeConnection::Complete(BOOL started, OVERLAPPED* overlapped) {
   }
   if (!::GetOverlappedResult(pipe_.get(), overlapped, &bytes, FALSE)) {
     const DWORD error = ::GetLastError();
-    if (ClientGone(error))
+    if (PeerGone(error))
       throw TTransportException(TTransportException::END_OF_FILE, "client gone");
     // A message longer than the buffer: the rest follows on the next read.
     if (error != ERROR_MORE_DATA)

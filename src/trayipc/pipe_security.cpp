@@ -1,7 +1,5 @@
 #include "trayipc/pipe_security.h"
 
-#include <sddl.h>
-
 namespace trayipc {
 namespace {
 
@@ -15,15 +13,6 @@ constexpr wchar_t kPipeSddl[] =
 
 }  // namespace
 
-PipeSecurity::PipeSecurity() {
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
-  if (!::ConvertStringSecurityDescriptorToSecurityDescriptorW(kPipeSddl, SDDL_REVISION_1,
-                                                              &descriptor, nullptr))
-    return;
-  descriptor_.reset(descriptor);
-  attributes_.nLength = sizeof(attributes_);
-  attributes_.lpSecurityDescriptor = descriptor;
-  attributes_.bInheritHandle = FALSE;
-}
+PipeSecurity::PipeSecurity() : SddlSecurity(kPipeSddl) {}
 
 }  // namespace trayipc

@@ -5,20 +5,13 @@
 
 #include <windows.h>
 
-#include "base/scoped_handle.h"
+#include "base/sddl_security.h"
 
 namespace trayipc {
 
-class PipeSecurity {
+class PipeSecurity : public base::SddlSecurity {
  public:
   PipeSecurity();
-  // Null when the descriptor could not be built: the caller must then not serve.
-  SECURITY_ATTRIBUTES* attributes() { return descriptor_ ? &attributes_ : nullptr; }
-  PSECURITY_DESCRIPTOR descriptor() const { return descriptor_.get(); }
-
- private:
-  base::UniqueLocalMemory descriptor_;
-  SECURITY_ATTRIBUTES attributes_{};
 };
 
 }  // namespace trayipc
