@@ -3,6 +3,10 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <utility>
+#include <vector>
+
+#include "base/scoped_handle.h"
 #include "engine/window_lookup.h"
 #include "system/process_control.h"
 #include "trayipc/tray_requests.h"
@@ -47,14 +51,47 @@ void DeleteMonitorIcon() {
   ::Shell_NotifyIconW(NIM_DELETE, &record);
 }
 
+constexpr DWORD kCloseWaitMs = 1000;
+
+// The programs whose windows were asked to close get their second to end. The wait is
+// over sooner only when each of them has ended; a tray that was asked closes windows
+// the installer cannot watch, so it gets the whole second.
+void WaitForClosedPrograms(const std::vector<HWND>& windows, bool tray_asked) {
+  if (tray_asked) {
+    ::Sleep(kCloseWaitMs);
+    return;
+  }
+  std::vector<base::UniqueKernelHandle> programs;
+  for (HWND window : windows) {
+    DWORD id = 0;
+    ::GetWindowThreadProcessId(window, &id);
+    base::UniqueKernelHandle program(id ? ::OpenProcess(SYNCHRONIZE, FALSE, id) : nullptr);
+    // A program that cannot be watched is waited for as long as the bound allows.
+    if (!program) {
+      ::Sleep(kCloseWaitMs);
+      return;
+    }
+    programs.push_back(std::move(program));
+  }
+  const DWORD started = ::GetTickCount();
+  for (const base::UniqueKernelHandle& program : programs) {
+    const DWORD spent = ::GetTickCount() - started;
+    if (spent >= kCloseWaitMs) return;
+    ::WaitForSingleObject(program.get(), kCloseWaitMs - spent);
+  }
+}
+
 }  // namespace
 
 void CloseRunningProduct() {
-  trayipc::AskTrayToCloseWindows();
+  const bool tray_asked = trayipc::AskTrayToCloseWindows() == 1;
   EndIfRunning(L"PatchUp.exe");
-  for (const CloseRequest& request : kCloseRequests)
-    PostToWindowClass(request.window_class, WM_CLOSE, 0, request.lparam);
-  ::Sleep(1000);
+  std::vector<HWND> asked;
+  for (const CloseRequest& request : kCloseRequests) {
+    if (HWND window = PostToWindowClass(request.window_class, WM_CLOSE, 0, request.lparam))
+      asked.push_back(window);
+  }
+  WaitForClosedPrograms(asked, tray_asked);
 
   bool ended = EndIfRunning(L"NvSafeMain.exe");
   DeleteMonitorIcon();

@@ -27,9 +27,10 @@ HWND FindWindowByClass(const wchar_t* class_name, const wchar_t* title) {
   return request.found;
 }
 
-void PostToWindowClass(const wchar_t* class_name, UINT message, WPARAM wparam, LPARAM lparam) {
-  if (HWND window = FindWindowByClass(class_name, nullptr))
-    ::PostMessageW(window, message, wparam, lparam);
+HWND PostToWindowClass(const wchar_t* class_name, UINT message, WPARAM wparam, LPARAM lparam) {
+  HWND window = FindWindowByClass(class_name, nullptr);
+  if (!window || !::PostMessageW(window, message, wparam, lparam)) return nullptr;
+  return window;
 }
 
 }  // namespace engine

@@ -78,6 +78,15 @@ TEST_F(CloseProduct, WindowsAreAskedToCloseBeforeTheProgramsAreEnded) {
   EXPECT_EQ(main_program.ExitCodeWithin(kBound), 0u);
 }
 
+TEST_F(CloseProduct, AProgramAskedToCloseHasEndedWhenItReturns) {
+  CopyFolder folder;
+  // Its window goes at once; the program itself takes a while longer to end.
+  Program window(folder, L"BwStopWindow.exe", L"slow-window VantorGlobewardClass 60");
+  ASSERT_TRUE(stop_test::WaitForWindow(L"VantorGlobewardClass"));
+  engine::CloseRunningProduct();
+  EXPECT_EQ(window.ExitCodeWithin(0), 100u) << "returned before the program had ended";
+}
+
 TEST_F(CloseProduct, AfterEndingAProgramItPausesBeforeReturning) {
   CopyFolder folder;
   Program main_program(folder, L"NvSafeMain.exe", L"sleep 60");

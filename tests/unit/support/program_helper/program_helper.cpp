@@ -2,6 +2,8 @@
 //   program_helper sleep SECONDS          stays alive
 //   program_helper window CLASS SECONDS   owns a top-level window of CLASS; on WM_CLOSE it
 //                                         ends with 100 + lParam
+//   program_helper slow-window CLASS SECONDS  the same, but on WM_CLOSE its window goes at
+//                                         once and the program ends 400 ms later
 //   program_helper monitor SECONDS        owns the monitor window with its notification-area
 //                                         icon (the window is titled "icon added" once the
 //                                         icon is there); ends with 50 once it was taken away
@@ -73,8 +75,14 @@ NOTIFYICONDATAW IconRecord(HWND window) {
   return icon;
 }
 
+bool g_slow_close = false;
+
 LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == WM_CLOSE) {
+    if (g_slow_close) {
+      ::DestroyWindow(window);
+      ::Sleep(400);
+    }
     ::PostQuitMessage(100 + static_cast<int>(lparam));
     return 0;
   }
@@ -129,6 +137,10 @@ int wmain(int argc, wchar_t** argv) {
     return 0;
   }
   if (mode == L"window" && argc == 4) return RunWindow(argv[2], _wtoi(argv[3]), false);
+  if (mode == L"slow-window" && argc == 4) {
+    g_slow_close = true;
+    return RunWindow(argv[2], _wtoi(argv[3]), false);
+  }
   if (mode == L"monitor") return RunWindow(L"VantorSafeMonClass", _wtoi(argv[2]), true);
   if (mode == L"service") return RunService(argv[2], false);
   if (mode == L"stuck") return RunService(argv[2], true);
