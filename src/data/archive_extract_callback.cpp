@@ -25,6 +25,7 @@ void CArchiveExtractCallback::Init(sevenzip::IInArchive* archive, const std::wst
   output_folder_ = output_folder;
   if (output_folder_.empty() || output_folder_.back() != L'\\') output_folder_ += L'\\';
   client_ = client;
+  last_folder_.clear();
   error_count_ = 0;
   damaged_count_ = 0;
 }
@@ -91,13 +92,15 @@ HRESULT CArchiveExtractCallback::BeginItem(UINT32 index, sevenzip::ISequentialOu
   if (answer == kAbortExtraction) return E_ABORT;
   placed_ = true;
 
-  const size_t last_separator = path_.rfind(L'\\');
-  if (last_separator != std::wstring::npos)
-    CreateFolderChain(output_folder_, path_.substr(0, last_separator));
   if (is_folder_) {
     CreateFolderChain(output_folder_, path_);
     return S_OK;
   }
+  const size_t last_separator = path_.rfind(L'\\');
+  const std::wstring folder =
+      last_separator == std::wstring::npos ? std::wstring() : path_.substr(0, last_separator);
+  if (!folder.empty() && folder != last_folder_) CreateFolderChain(output_folder_, folder);
+  last_folder_ = folder;
   return OpenOutput(stream);
 }
 
@@ -138,14 +141,15 @@ HRESULT CArchiveExtractCallback::ReadItemDetails(UINT32 index) {
 }
 
 HRESULT CArchiveExtractCallback::OpenOutput(sevenzip::ISequentialOutStream** stream) {
-  // A file left by an earlier run may be read-only; it is replaced all the same.
-  if (base::PathExists(full_path_)) {
-    ::SetFileAttributesW(full_path_.c_str(), FILE_ATTRIBUTE_NORMAL);
-    if (!::DeleteFileW(full_path_.c_str())) return E_ABORT;
-  }
   base::ComPtr<COutFileStream> file = base::MakeComObject<COutFileStream>();
   if (!file) return E_OUTOFMEMORY;
-  if (!file->Create(full_path_)) return E_ABORT;
+  // The usual case is a name that is not there yet. A file left by an earlier run (it
+  // may be read-only) goes first and is never opened: the new file is always a new one.
+  if (!file->CreateNew(full_path_)) {
+    if (::GetLastError() != ERROR_FILE_EXISTS) return E_ABORT;
+    ::SetFileAttributesW(full_path_.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (!::DeleteFileW(full_path_.c_str()) || !file->CreateNew(full_path_)) return E_ABORT;
+  }
   out_stream_ = std::move(file);
   out_stream_.copy_to(stream);
   return S_OK;
@@ -167,8 +171,12 @@ HRESULT CArchiveExtractCallback::SetOperationResult(INT32 result) noexcept {
     hr = out_stream_->Close();
   }
   out_stream_.reset();
-  if (extract_mode_ && placed_ && attributes_defined_)
-    ::SetFileAttributesW(full_path_.c_str(), FileSystemAttributes(attributes_));
+  // A new file has the archive attribute and no other; most items ask for just that.
+  if (extract_mode_ && placed_ && attributes_defined_) {
+    const DWORD wanted = FileSystemAttributes(attributes_);
+    if (is_folder_ || wanted != FILE_ATTRIBUTE_ARCHIVE)
+      ::SetFileAttributesW(full_path_.c_str(), wanted);
+  }
   EndItem();
   return hr;
 }

@@ -50,6 +50,9 @@ class CArchiveExtractCallback final
   base::ComPtr<sevenzip::IInArchive> archive_;
   std::wstring output_folder_;
   IExtractCallback* client_ = nullptr;
+  // The folder the last file went to: items come folder by folder, and asking the file
+  // system for each part of a path it just made again costs a call per part.
+  std::wstring last_folder_;
 
   // The item between GetStream and SetOperationResult. The handler drops its own
   // reference to the stream before SetOperationResult, so this one keeps it alive

@@ -5,8 +5,8 @@
 
 namespace data {
 
-bool COutFileStream::Create(const std::wstring& path) {
-  file_.reset(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+bool COutFileStream::CreateNew(const std::wstring& path) {
+  file_.reset(::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
                             FILE_ATTRIBUTE_NORMAL, nullptr));
   bytes_written_ = 0;
   return file_.valid();

@@ -15,8 +15,9 @@ class COutFileStream final
     : public base::ComObject<base::ComInterface<sevenzip::IOutStream, sevenzip::kIidOutStream,
                                                 sevenzip::kIidSequentialOutStream>> {
  public:
-  // Creates or truncates the file; others may read it while it is written.
-  bool Create(const std::wstring& path);
+  // Creates the file, which must not exist yet (ERROR_FILE_EXISTS otherwise): an existing
+  // file or a link in its place is never opened. Others may read it while it is written.
+  bool CreateNew(const std::wstring& path);
   // Sets the creation and last-write times (the last-access time is left alone).
   bool SetTimes(const FILETIME& time);
   // Closes the file; S_OK when it was closed (or was never open).

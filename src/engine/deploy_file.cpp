@@ -5,6 +5,7 @@
 
 #include "base/files.h"
 #include "base/run_log.h"
+#include "base/scoped_handle.h"
 #include "base/strings.h"
 #include "engine/files_equal.h"
 #include "engine/run_flags.h"
@@ -35,6 +36,13 @@ bool ScheduleReplacement(const std::wstring& source, const std::wstring& target,
   return false;
 }
 
+// Creates the target as an empty file when the name is free.
+bool ReserveNewName(const std::wstring& target) {
+  base::UniqueFileHandle file(::CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr));
+  return file.valid();
+}
+
 }  // namespace
 
 bool IsBootOnlyModule(const std::wstring& target) {
@@ -48,6 +56,14 @@ bool DeployFile(const std::wstring& source, const std::wstring& target) {
   const std::wstring folder = base::FolderOf(target);
   ::SHCreateDirectoryExW(nullptr, folder.c_str(), nullptr);
   if (!base::PathExists(source)) return false;
+
+  // A file new to the folder is copied straight to its name: there is no old file that a
+  // copy stopping half-way could spoil. Creating the name first proves that it was free
+  // and makes what a failed copy leaves there the installer's own to remove.
+  if (ReserveNewName(target)) {
+    if (::CopyFileW(source.c_str(), target.c_str(), FALSE)) return true;
+    ::DeleteFileW(target.c_str());
+  }
 
   // The new bytes go to a name beside the target first and are then renamed over it: a
   // copy that stops half-way (a full disk, a source that cannot be read, the power cut)

@@ -25,6 +25,15 @@ TEST(Crc32, KnownAnswers) {
   EXPECT_EQ(base::Crc32("123456789", 9), 0xCBF43926u);
   // Continued in two pieces, the same as in one.
   EXPECT_EQ(base::Crc32("6789", 4, base::Crc32("12345", 5)), 0xCBF43926u);
+  // Past the eight-byte steps, and split at every offset.
+  const std::string text = "The quick brown fox jumps over the lazy dog";
+  EXPECT_EQ(CrcOf(text), 0x414FA339u);
+  for (size_t split = 0; split <= text.size(); ++split) {
+    EXPECT_EQ(base::Crc32(text.data() + split, text.size() - split,
+                          base::Crc32(text.data(), split)),
+              0x414FA339u)
+        << split;
+  }
 }
 
 struct HoldCase {

@@ -94,7 +94,7 @@ TEST_F(FileStreamTest, InputOfAMissingFileDoesNotOpen) {
 TEST_F(FileStreamTest, OutputCountsBytesAndResizesKeepingThePosition) {
   const std::wstring out_path = scratch_.With(L"out.bin");
   base::ComPtr<data::COutFileStream> out(new data::COutFileStream);
-  ASSERT_TRUE(out->Create(out_path));
+  ASSERT_TRUE(out->CreateNew(out_path));
   UINT32 written = 0;
   ASSERT_EQ(out->Write("abcdef", 6, &written), S_OK);
   EXPECT_EQ(written, 6u);
@@ -117,7 +117,7 @@ TEST_F(FileStreamTest, OutputCountsBytesAndResizesKeepingThePosition) {
 TEST_F(FileStreamTest, OutputLetsOthersReadButNotWrite) {
   const std::wstring out_path = scratch_.With(L"shared.bin");
   base::ComPtr<data::COutFileStream> out(new data::COutFileStream);
-  ASSERT_TRUE(out->Create(out_path));
+  ASSERT_TRUE(out->CreateNew(out_path));
   base::UniqueFileHandle reader(::CreateFileW(out_path.c_str(), GENERIC_READ,
                                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                               OPEN_EXISTING, 0, nullptr));
@@ -126,6 +126,15 @@ TEST_F(FileStreamTest, OutputLetsOthersReadButNotWrite) {
                                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                               OPEN_EXISTING, 0, nullptr));
   EXPECT_FALSE(writer.valid());
+}
+
+TEST_F(FileStreamTest, OutputRefusesAFileThatIsAlreadyThere) {
+  const std::wstring out_path = scratch_.With(L"there.bin");
+  scratch_.WriteFile(L"there.bin", "old");
+  base::ComPtr<data::COutFileStream> out(new data::COutFileStream);
+  EXPECT_FALSE(out->CreateNew(out_path));
+  EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_FILE_EXISTS));
+  EXPECT_EQ(testing_support::ReadBytes(out_path), (std::vector<unsigned char>{'o', 'l', 'd'}));
 }
 
 }  // namespace
