@@ -1,7 +1,6 @@
 #include "base/crc32.h"
 
 #include <array>
-#include <vector>
 
 namespace base {
 namespace {
@@ -49,14 +48,16 @@ uint32_t Crc32(const void* data, size_t size, uint32_t crc) {
 bool Crc32OfOpenFile(HANDLE file, uint32_t* crc) {
   LARGE_INTEGER start{};
   if (!::SetFilePointerEx(file, start, nullptr, FILE_BEGIN)) return false;
-  std::vector<unsigned char> block(1 << 20);
+  // On the stack: a block taken from the heap for each of the product's files costs more
+  // than reading them (fresh pages, zeroed, for every file).
+  unsigned char block[64 * 1024];
   uint32_t value = 0;
   for (;;) {
     DWORD got = 0;
-    if (!::ReadFile(file, block.data(), static_cast<DWORD>(block.size()), &got, nullptr))
+    if (!::ReadFile(file, block, static_cast<DWORD>(sizeof(block)), &got, nullptr))
       return false;
     if (got == 0) break;
-    value = Crc32(block.data(), got, value);
+    value = Crc32(block, got, value);
   }
   *crc = value;
   return true;

@@ -64,6 +64,9 @@ class CInstallProc : public CSomWorkerThread<CInstallProc>, public data::IExtrac
   bool WaitForWindow();
   void UnpackPayload();
   bool RunSequence();
+  // Puts unpacked file `index` into the install folder (moved when `move` allows it and
+  // it can be, else copied); records a missing, changed or unplaced file in `status`.
+  void DeployUnpackedFile(size_t index, const std::wstring& unpacked, bool move);
   void Progress(int position);
   void OnInstallSucceeded();
   static unsigned __stdcall SilentThread(void* self);

@@ -6,6 +6,7 @@
 #include "base/files.h"
 #include "base/run_log.h"
 #include "base/scoped_handle.h"
+#include "base/strings.h"
 #include "data/lang_config.h"
 #include "data/resource_ids.h"
 #include "engine/active_defense.h"
@@ -15,6 +16,7 @@
 #include "engine/deploy_file.h"
 #include "engine/install_proc.h"
 #include "engine/install_report_hooks.h"
+#include "engine/move_into_place.h"
 #include "engine/pending_renames.h"
 #include "engine/product_config.h"
 #include "engine/product_settings.h"
@@ -62,6 +64,40 @@ void CInstallProc::OnInstallSucceeded() {
   if (engine::Flags().show) WaitForActiveDefenseService();
 }
 
+void CInstallProc::DeployUnpackedFile(size_t index, const std::wstring& unpacked, bool move) {
+  const std::wstring& name = files[index];
+  const std::wstring source = base::JoinPath(unpacked, name);
+  const std::wstring target = base::JoinPath(install_dir, name);
+  if (!base::PathExists(source)) {
+    status = base::kStatusPayloadFileMissing;
+    // DeployFile still runs, as for every entry: it makes the target's folder and finds
+    // the source missing.
+    DeployFile(source, target);
+    return;
+  }
+  // The work folder may have been reached since the extraction: only the bytes the
+  // archive packed are deployed, and nobody changes them until they are in place.
+  const std::optional<uint32_t> crc =
+      index < file_crcs.size() ? file_crcs[index] : std::nullopt;
+  move = move && !base::EqualsNoCase(name, kUpgradeToolSource);
+  base::UniqueFileHandle held = HoldUnpackedFile(source, crc, move);
+  if (held && move) {
+    if (MoveHeldFileIntoPlace(held.get(), source, target)) return;
+    // Copies read the file by its name, which a handle that could move it refuses: it
+    // goes before the file is held (and checked) anew.
+    held.reset();
+    held = HoldUnpackedFile(source, crc, false);
+  }
+  if (!held) {
+    base::Log(L"unpacked file differs from the archive, not deployed: " + name);
+    status = base::kStatusExtraction;
+    return;
+  }
+  // A file that is neither in place nor waiting for the next boot leaves the product
+  // incomplete; the other files are still deployed.
+  if (!DeployFile(source, target)) status = base::kStatusPayloadFileNotPlaced;
+}
+
 bool CInstallProc::RunSequence() {
   data::CLangConfig& config = data::LangConfig();
 
@@ -94,25 +130,11 @@ bool CInstallProc::RunSequence() {
   step.Next(L"deploy files");
   const std::wstring unpacked = work_dir + L"temp_files";
   const size_t count = files.size();
+  // On a new installation the files are new to the install folder and can be moved
+  // there; an upgrade replaces older copies, which needs the careful copy.
+  const bool move = !config.installed;
   for (size_t i = 0; i < count; ++i) {
-    const std::wstring source = base::JoinPath(unpacked, files[i]);
-    const bool unpacked_file = base::PathExists(source);
-    if (!unpacked_file) status = base::kStatusPayloadFileMissing;
-    // The work folder may have been reached since the extraction: only the bytes the
-    // archive packed are deployed, and nobody changes them until they are copied.
-    base::UniqueFileHandle held;
-    if (unpacked_file) {
-      held = HoldUnpackedFile(source, i < file_crcs.size() ? file_crcs[i] : std::nullopt);
-      if (!held) {
-        base::Log(L"unpacked file differs from the archive, not deployed: " + files[i]);
-        status = base::kStatusExtraction;
-      }
-    }
-    // A file that is neither in place nor waiting for the next boot leaves the product
-    // incomplete; the other files are still deployed.
-    if ((held || !unpacked_file) && !DeployFile(source, base::JoinPath(install_dir, files[i])) &&
-        unpacked_file)
-      status = base::kStatusPayloadFileNotPlaced;
+    DeployUnpackedFile(i, unpacked, move);
     if (notify_window_) Progress(static_cast<int>(i * 70 / count));
   }
   CopyUpgradeTool(work_dir);

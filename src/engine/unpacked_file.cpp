@@ -6,8 +6,10 @@
 
 namespace engine {
 
-base::UniqueFileHandle HoldUnpackedFile(const std::wstring& path, std::optional<uint32_t> crc) {
-  base::UniqueFileHandle file(::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+base::UniqueFileHandle HoldUnpackedFile(const std::wstring& path, std::optional<uint32_t> crc,
+                                        bool for_move) {
+  const DWORD access = GENERIC_READ | (for_move ? DELETE : 0);
+  base::UniqueFileHandle file(::CreateFileW(path.c_str(), access, FILE_SHARE_READ, nullptr,
                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return {};
   if (!crc) {

@@ -13,7 +13,11 @@ namespace engine {
 // Opens the unpacked file `path` for reading with write and delete sharing refused and
 // checks that it holds what the archive packed: data of CRC-32 `crc`, or no data at all
 // when the archive gives no CRC (an empty file). Copies made while the handle lives read
-// those checked bytes. Invalid when it cannot be held so or holds anything else.
-base::UniqueFileHandle HoldUnpackedFile(const std::wstring& path, std::optional<uint32_t> crc);
+// those checked bytes. With `for_move` the handle can also move the file (DELETE access);
+// the file can then not be opened by name without delete sharing, so copies and
+// comparisons need a handle held without it. Invalid when it cannot be held so or holds
+// anything else.
+base::UniqueFileHandle HoldUnpackedFile(const std::wstring& path, std::optional<uint32_t> crc,
+                                        bool for_move = false);
 
 }  // namespace engine

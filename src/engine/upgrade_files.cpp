@@ -12,7 +12,7 @@ void CopyUpgradeTool(const std::wstring& work_dir) {
   if (!system_info::IsWindows7() && !system_info::IsWindows8Rtl() && !system_info::IsWindows81Rtl())
     return;
   const std::wstring source =
-      base::JoinPath(work_dir + L"temp_files", L"safemon\\WscReg.exe");
+      base::JoinPath(work_dir + L"temp_files", kUpgradeToolSource);
   if (!base::PathExists(source)) return;
   wchar_t common[MAX_PATH] = {};
   const DWORD n = ::GetEnvironmentVariableW(L"CommonProgramFiles", common, MAX_PATH);
