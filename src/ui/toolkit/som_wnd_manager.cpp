@@ -322,7 +322,7 @@ void CSomWndManager::SetControlRect(CSomWnd* control, int x, int y, int cx, int 
   if (sized) control->OnSize(cx, cy);
   if (visible && host_) {
     ::InvalidateRect(host_, &control->rect(), FALSE);
-    if (direct_paint_) ::UpdateWindow(host_);
+    if (PaintsDirectly()) ::UpdateWindow(host_);
   }
 }
 
@@ -350,7 +350,7 @@ void CSomWndManager::InvalidateControl(CSomWnd* control, const RECT* rect, bool 
     if (!::IntersectRect(&area, &moved, &control->rect())) return;
   }
 
-  if (!direct_paint_) {
+  if (!PaintsDirectly()) {
     ::InvalidateRect(host_, &area, FALSE);
     return;
   }
@@ -365,6 +365,13 @@ UINT CSomWndManager::AddTool(CSomWnd* control, int sub_id, const RECT* rect) {
 }
 
 void CSomWndManager::RemoveTool(CSomWnd* control) { tools_.Remove(control); }
+
+// A host that is not on the screen yet (a window still being built, a folded panel) shows
+// nothing of what would be drawn into it: the area is only marked, and the first WM_PAINT
+// after it appears draws everything once.
+bool CSomWndManager::PaintsDirectly() const {
+  return direct_paint_ && ::IsWindowVisible(host_);
+}
 
 void CSomWndManager::SuspendDirectPaint() { direct_paint_ = false; }
 

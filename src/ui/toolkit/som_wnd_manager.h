@@ -107,6 +107,7 @@ class CSomWndManager : public ISomWndManager {
   bool OnSetCursor(LRESULT& result);
   bool OnNotify(const NMHDR* header, LRESULT& result);
   void OnTick();
+  bool PaintsDirectly() const;
   void PaintAll(HDC dc, const RECT& rect);
   void PaintControl(HDC target, CSomWnd* control, bool paint, bool erase, bool exclude, int part);
   void ForgetCapture();

@@ -418,6 +418,25 @@ TEST(ControlManager, ResumingDirectPaintPaintsWhatWasMarked) {
   EXPECT_TRUE(::IsRectEmpty(&left)) << Describe(left);
 }
 
+// A window still being built is not on the screen: what its controls change is drawn once,
+// by the first WM_PAINT after it appears, in the latest state.
+TEST(ControlManager, HiddenHostOnlyMarksAndPaintsOnceShown) {
+  ControlHost host;
+  ProbeControl control("c", nullptr);
+  ::ShowWindow(host.hwnd(), SW_HIDE);
+  control.Create(&host.manager(), 0, 0, 20, 20, 50, 50, 1, kSomWndVisible);
+  control.Invalidate(nullptr, 4);
+  host.manager().SetControlPos(&control, 30, 25);
+  EXPECT_TRUE(control.painted_parts.empty());
+
+  // Showing a window makes all of it due for painting.
+  ::ShowWindow(host.hwnd(), SW_SHOWNOACTIVATE);
+  ::UpdateWindow(host.hwnd());
+  EXPECT_EQ(control.painted_parts, std::vector<int>{0});
+  control.Invalidate(nullptr, 5);
+  EXPECT_EQ(control.painted_parts, (std::vector<int>{0, 5}));
+}
+
 TEST(ControlManager, HidingAControlRepaintsItsAreaWithTheBackground) {
   ControlHost host;
   ProbeControl control("c", nullptr);
