@@ -12,8 +12,14 @@
 
 namespace base {
 
+// The provider's libraries are loaded by the first context and unloaded with the last one;
+// one context kept for the life of the process saves loading them again for every digest
+// and signature check (start-up makes several before its window appears).
+void KeepCryptProviderLoaded();
+
 // PROV_RSA_FULL by default; PROV_RSA_AES for SHA-256.
 inline UniqueCryptProvider AcquireVerifyContext(DWORD provider_type = PROV_RSA_FULL) {
+  KeepCryptProviderLoaded();
   HCRYPTPROV handle = 0;
   if (!::CryptAcquireContextW(&handle, nullptr, nullptr, provider_type, CRYPT_VERIFYCONTEXT))
     return {};
