@@ -67,7 +67,7 @@ bool CShadow::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& res
       return true;
     case WM_WINDOWPOSCHANGED: {
       const auto* pos = reinterpret_cast<const WINDOWPOS*>(lparam);
-      if (pos->cx > 0 && pos->cy > 0) RebuildLayered();
+      if (pos->cx > 0 && pos->cy > 0) FollowWindow();
       return false;
     }
     case WM_CLOSE:

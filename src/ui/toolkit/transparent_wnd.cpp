@@ -33,6 +33,33 @@ void LayeredSurface::RebuildLayered() {
   RepaintLayered(RECT{0, 0, bounds.right - bounds.left, bounds.bottom - bounds.top});
 }
 
+void LayeredSurface::FollowWindow() {
+  if (!window_) return;
+  RECT bounds{};
+  ::GetWindowRect(window_, &bounds);
+  const SIZE size{bounds.right - bounds.left, bounds.bottom - bounds.top};
+  if (!bitmap_ || size.cx != size_.cx || size.cy != size_.cy) {
+    RebuildLayered();
+    return;
+  }
+  // The picture depends on the size alone: a move hands the same one over at the new place.
+  base::UniqueMemoryDC dc(::CreateCompatibleDC(nullptr));
+  if (!dc) return;
+  base::ScopedSelectObject selection(dc.get(), bitmap_.get());
+  Present(dc.get());
+}
+
+void LayeredSurface::Present(HDC dc) {
+  RECT bounds{};
+  ::GetWindowRect(window_, &bounds);
+  POINT position{bounds.left, bounds.top};
+  SIZE size = size_;
+  POINT source{0, 0};
+  BLENDFUNCTION blend{AC_SRC_OVER, 0, constant_alpha_, AC_SRC_ALPHA};
+  // A refusal leaves the previous picture on the screen; nothing else can be done.
+  update_(window_, nullptr, &position, &size, dc, &source, 0, &blend, ULW_ALPHA);
+}
+
 bool LayeredSurface::EnsureBitmap(const RECT& rect) {
   if (bitmap_) {
     // Clear the area to fully transparent; rows are stored bottom-up.
@@ -82,15 +109,7 @@ void LayeredSurface::RepaintLayered(const RECT& rect) {
     PaintLayer(dc.get(), rect);
     ::GdiFlush();
     ::SelectClipRgn(dc.get(), nullptr);
-
-    RECT bounds{};
-    ::GetWindowRect(window_, &bounds);
-    POINT position{bounds.left, bounds.top};
-    SIZE size = size_;
-    POINT source{0, 0};
-    BLENDFUNCTION blend{AC_SRC_OVER, 0, constant_alpha_, AC_SRC_ALPHA};
-    // A refusal leaves the previous picture on the screen; nothing else can be done.
-    update_(window_, nullptr, &position, &size, dc.get(), &source, 0, &blend, ULW_ALPHA);
+    Present(dc.get());
   }
 }
 

@@ -28,6 +28,9 @@ class LayeredSurface {
   void DetachLayered();
   // Deletes the bitmap and repaints the whole window, which makes it anew at the current size.
   void RebuildLayered();
+  // After the window moved or changed size: a new size is rebuilt; at the same size the
+  // bitmap is handed to the system again at the window's new place, unpainted.
+  void FollowWindow();
   // Repaints `rect` (window coordinates) and hands the whole bitmap to the system.
   void RepaintLayered(const RECT& rect);
 
@@ -45,6 +48,8 @@ class LayeredSurface {
 
  private:
   bool EnsureBitmap(const RECT& rect);
+  // Hands the whole bitmap, selected into `dc`, to the system at the window's place.
+  void Present(HDC dc);
 
   HWND window_ = nullptr;
   base::UniqueBitmap bitmap_;

@@ -110,6 +110,19 @@ TEST_F(ShadowTest, APictureOfTheNewSizeFollowsEveryResize) {
   EXPECT_NEAR(static_cast<int>(call.At(339, 239) >> 24), 0, 2);
 }
 
+TEST_F(ShadowTest, AMoveHandsTheSamePictureOverAtTheNewPlace) {
+  ASSERT_TRUE(shadow_.PlaceAroundRect(RECT{0, 0, 300, 200}));
+  ASSERT_FALSE(calls_.empty());
+  const LayeredUpdateCall before = calls_.back();
+  ASSERT_TRUE(shadow_.PlaceAroundRect(RECT{50, 30, 350, 230}));
+  const LayeredUpdateCall& after = calls_.back();
+  EXPECT_EQ(after.position.x, 30);
+  EXPECT_EQ(after.position.y, 10);
+  EXPECT_EQ(after.size.cx, 340);
+  EXPECT_EQ(after.size.cy, 240);
+  EXPECT_TRUE(after.pixels == before.pixels);
+}
+
 TEST_F(ShadowTest, NeverTakesActivation) {
   EXPECT_EQ(::SendMessageW(shadow_.hwnd(), WM_MOUSEACTIVATE,
                            reinterpret_cast<WPARAM>(owner_.hwnd()),
