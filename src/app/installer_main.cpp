@@ -3,6 +3,8 @@
 #include <commctrl.h>
 #include <shlobj.h>
 
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -246,11 +248,25 @@ void ApplyLanguageToUi(const data::CLangConfig& lang) {
               L", drawn with " + DrawnFace(toolkit::Skin().Font(0)));
 }
 
+// The fonts of the machine do not change while the installer runs: each face is looked up
+// once, however often the language (and with it the skin's fonts) is chosen again.
+void RememberInstalledFonts(data::LocaleProbe* locale) {
+  if (!locale->font_installed) return;
+  auto known = std::make_shared<std::map<std::wstring, bool>>();
+  locale->font_installed = [ask = std::move(locale->font_installed),
+                            known](const std::wstring& face) {
+    auto found = known->find(face);
+    if (found == known->end()) found = known->emplace(face, ask(face)).first;
+    return found->second;
+  };
+}
+
 int RunInteractiveRoad(const Session& session) {
   // The window's images are decoded through GDI+ while it lives.
   toolkit::ScopedGdiplus gdiplus;
   engine::Flags().show = true;
   data::CLangConfig& lang = data::LangConfig();
+  RememberInstalledFonts(&lang.locale);
   ApplyLanguageToUi(lang);
   lang.on_language_changed = &ApplyLanguageToUi;
   // An address in a text opens in the user's browser, never with the installer's rights.
