@@ -291,7 +291,10 @@ bench_set() {
 package_set() {
   local name=$1 root=$2 out=$scratch/$1/BrightwallSetup.exe
   mkdir -p "$scratch/$1"
-  BW_PACKAGE_BUILD_DIR=$build/bench-package bash "$repo/tools/package.sh" "$root" "$out" >"$scratch/$1/package.log" 2>&1 ||
+  # The product's modules were signed with the build folder's keys: an installer made with
+  # fresh keys of its own would trust none of them and take another road.
+  BW_PACKAGE_BUILD_DIR=$build/bench-package BW_MAKER_KEYS_DIR=$build/maker-keys \
+    bash "$repo/tools/package.sh" "$root" "$out" >"$scratch/$1/package.log" 2>&1 ||
     { tail -n 20 "$scratch/$1/package.log" >&2; exit 1; }
   set_prepare "$name" "$out" "$root" "$build/bench-package/res/payload.7z"
 }
@@ -455,10 +458,11 @@ if ui:
 
 if len(sets) > 1:
     print("\ngrowth (medians, net of cmd, seconds)")
-    print(f"  {'set':<10}{'files':>7}{'MiB':>8}{'bw':>8}{'nsis':>8}{'7za':>8}{'xcopy':>8}{'bw unpack':>10}{'bw deploy':>10}{'bw MiB':>8}{'bw/nsis':>8}")
+    print(f"  {'set':<10}{'files':>7}{'MiB':>8}{'bw':>8}{'nsis':>8}{'7za':>8}{'xcopy':>8}{'unpack':>8}{'deploy':>8}{'regist.':>8}{'finish':>8}{'bw MiB':>8}{'bw/nsis':>8}")
     for s, files, nbytes, *_ in sets:
         base = med(col(s, "cmd"))
         net = {c: med(col(s, c)) - base for c in ["bw", "nsis", "7za", "xcopy"]}
         print(f"  {s:<10}{files:>7}{int(nbytes) / 1048576:8.1f}{net['bw']:8.2f}{net['nsis']:8.2f}{net['7za']:8.2f}{net['xcopy']:8.2f}"
-              f"{med(col(s, 'bw', 'unpack')):10.2f}{med(col(s, 'bw', 'deploy')):10.2f}{peak(s, 'bw'):8.1f}{net['bw'] / net['nsis']:8.2f}")
+              + "".join(f"{med(col(s, 'bw', ph)):8.2f}" for ph in ["unpack", "deploy", "registration", "finishing"])
+              + f"{peak(s, 'bw'):8.1f}{net['bw'] / net['nsis']:8.2f}")
 PY
