@@ -34,6 +34,7 @@ StagingResult StageBaseLibrary(const std::wstring& parent) {
 }
 
 void ScheduleDeletionAtBoot(const std::wstring& path) {
+  system_info::BootDeletionBatch later;
   if (base::IsDirectory(path)) {
     WIN32_FIND_DATAW entry;
     base::UniqueFindHandle find(::FindFirstFileW(base::JoinPath(path, L"*").c_str(), &entry));
@@ -41,11 +42,12 @@ void ScheduleDeletionAtBoot(const std::wstring& path) {
       do {
         const std::wstring name = entry.cFileName;
         if (name == L"." || name == L"..") continue;
-        system_info::ScheduleBootDeletion(base::JoinPath(path, name));
+        later.Add(base::JoinPath(path, name));
       } while (::FindNextFileW(find.get(), &entry));
     }
   }
-  system_info::ScheduleBootDeletion(path);
+  later.Add(path);
+  later.Commit();
 }
 
 }  // namespace app

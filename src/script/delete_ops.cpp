@@ -62,10 +62,23 @@ bool RemoveAsItIs(const std::wstring& path) {
   return ::DeleteFileW(path.c_str()) != FALSE;
 }
 
+bool DeleteNow(const std::wstring& path) {
+  if (::DeleteFileW(path.c_str())) return true;
+  if (RemoveAsItIs(path)) return true;
+  return ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL) && RemoveAsItIs(path);
+}
+
+// A survivor waits in `later` (when given) for the next boot, in the order of the walk.
+bool DeleteOrGather(const std::wstring& path, system_info::BootDeletionBatch* later) {
+  if (DeleteNow(path)) return true;
+  if (later) later->Add(path);
+  return false;
+}
+
 // `listed` are the attributes the folder listing gave for the entry (the listing shows a
 // link as a link, where an opened handle may already see what it points to): a folder is
 // entered only when both the listing and the handle say it is a folder and no link.
-void DeleteEntry(const std::wstring& path, DWORD listed, bool delay) {
+void DeleteEntry(const std::wstring& path, DWORD listed, system_info::BootDeletionBatch* later) {
   const bool listed_folder = listed != INVALID_FILE_ATTRIBUTES &&
                              (listed & FILE_ATTRIBUTE_DIRECTORY) &&
                              !(listed & FILE_ATTRIBUTE_REPARSE_POINT);
@@ -78,7 +91,7 @@ void DeleteEntry(const std::wstring& path, DWORD listed, bool delay) {
   }
   if (!entry || !IsRealFolder(entry.get())) {
     entry.reset();
-    DeletePath(path, delay);
+    DeleteOrGather(path, later);
     return;
   }
   // Held while its entries go: the folder cannot be swapped for a link meanwhile.
@@ -89,20 +102,18 @@ void DeleteEntry(const std::wstring& path, DWORD listed, bool delay) {
       const std::wstring name = found.cFileName;
       if (name == L"." || name == L"..") continue;
       // Each entry is judged again by its own handle, not only by what the listing said.
-      DeleteEntry(path + L"\\" + name, found.dwFileAttributes, delay);
+      DeleteEntry(path + L"\\" + name, found.dwFileAttributes, later);
     } while (::FindNextFileW(find.get(), &found));
   }
   find.reset();
   entry.reset();
-  DeletePath(path, delay);
+  DeleteOrGather(path, later);
 }
 
 }  // namespace
 
 bool DeletePath(const std::wstring& path, bool delay) {
-  if (::DeleteFileW(path.c_str())) return true;
-  if (RemoveAsItIs(path)) return true;
-  if (::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL) && RemoveAsItIs(path)) return true;
+  if (DeleteNow(path)) return true;
   if (delay) system_info::ScheduleBootDeletion(path);
   return false;
 }
@@ -111,7 +122,10 @@ bool DeleteTree(const std::wstring& folder, bool delay) {
   if (folder.empty() || folder.size() >= MAX_PATH) return false;
   std::wstring root = folder;
   while (root.size() > 3 && (root.back() == L'\\' || root.back() == L'/')) root.pop_back();
-  DeleteEntry(root, ::GetFileAttributesW(root.c_str()), delay);
+  // The survivors of the whole tree are added to the system's list at once, after the walk.
+  system_info::BootDeletionBatch later;
+  DeleteEntry(root, ::GetFileAttributesW(root.c_str()), delay ? &later : nullptr);
+  later.Commit();
   return true;
 }
 

@@ -14,8 +14,10 @@ bool DeletePath(const std::wstring& path, bool delay);
 // The folder with everything in it. Each entry is judged by a handle opened on the entry
 // itself (never through a link) and each folder is held open while it is emptied, so that
 // it cannot be swapped for a link meanwhile: links and junctions inside the tree, or given
-// as the tree, are removed as links and what they point to is never entered. False only for
-// an empty name or one of 260 characters or more.
+// as the tree, are removed as links and what they point to is never entered. With `delay`
+// the survivors are scheduled for reboot as DeletePath would, in the order of the walk, all
+// in one write once the walk is done. False only for an empty name or one of 260
+// characters or more.
 bool DeleteTree(const std::wstring& folder, bool delay);
 
 }  // namespace script

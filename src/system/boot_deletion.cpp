@@ -3,9 +3,13 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <atomic>
+#include <cwctype>
 #include <mutex>
+#include <optional>
 #include <vector>
 
+#include "base/registry.h"
 #include "base/strings.h"
 
 namespace system_info {
@@ -73,7 +77,9 @@ void TrustFolderForBootDeletion(const std::wstring& folder) {
   registered.protected_folders.push_back(normalised);
 }
 
-bool MayDeleteAtBoot(const std::wstring& path) {
+namespace {
+
+bool MayDeleteAtBootBelow(const std::wstring& path, const std::vector<std::wstring>& system_folders) {
   if (path.empty() || path.size() >= MAX_PATH) return false;
   const std::wstring normalised = Normalised(path);
   if (HasDotComponent(normalised)) return false;
@@ -83,15 +89,110 @@ bool MayDeleteAtBoot(const std::wstring& path) {
     for (const std::wstring& folder : registered.protected_folders)
       if (normalised == folder || IsBelow(normalised, folder)) return true;
   }
-  for (const std::wstring& folder : SystemFolders())
+  for (const std::wstring& folder : system_folders)
     if (IsBelow(normalised, folder)) return true;
   return false;
 }
 
-bool ScheduleBootDeletion(const std::wstring& path) {
-  if (!MayDeleteAtBoot(path)) return false;
+std::atomic<int> list_writes{0};
+
+bool ScheduleOne(const std::wstring& path) {
+  ++list_writes;
   return ::MoveFileExW(path.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT) != FALSE;
 }
+
+// The system's name of a drive path ("\??\C:\..."), as the list holds it; other forms
+// (shares, device paths) are left to the system's own call.
+std::optional<std::wstring> ListName(const std::wstring& path) {
+  if (path.size() < 3 || !std::iswalpha(path[0]) || path[1] != L':' ||
+      (path[2] != L'\\' && path[2] != L'/'))
+    return std::nullopt;
+  std::wstring name = L"\\??\\" + path;
+  for (wchar_t& c : name)
+    if (c == L'/') c = L'\\';
+  return name;
+}
+
+constexpr wchar_t kSessionManager[] = L"SYSTEM\\CurrentControlSet\\Control\\Session Manager";
+constexpr wchar_t kPendingOperations[] = L"PendingFileRenameOperations";
+
+// The list is pairs of strings (what, and where to: empty for a deletion) and one final
+// empty string. The pairs already there are kept as they are, the new ones follow.
+bool AppendDeletions(const std::vector<std::wstring>& names) {
+  base::RegKey key;
+  if (!key.Open(HKEY_LOCAL_MACHINE, kSessionManager, KEY_QUERY_VALUE | KEY_SET_VALUE,
+                base::RegView::kDefault))
+    return false;
+  std::vector<wchar_t> list;
+  DWORD type = 0, bytes = 0;
+  LONG read = ::RegQueryValueExW(key.get(), kPendingOperations, nullptr, &type, nullptr, &bytes);
+  if (read == ERROR_SUCCESS && bytes > 0) {
+    // A value of another type is not the system's list; the system's own call refuses it too.
+    if (type != REG_MULTI_SZ) return false;
+    std::vector<wchar_t> old(bytes / sizeof(wchar_t) + 1, L'\0');
+    DWORD got = bytes;
+    if (::RegQueryValueExW(key.get(), kPendingOperations, nullptr, &type,
+                           reinterpret_cast<BYTE*>(old.data()), &got) != ERROR_SUCCESS)
+      return false;
+    const size_t length = got / sizeof(wchar_t);
+    size_t at = 0;
+    while (at < length && old[at] != L'\0') {
+      // A source, then its target (perhaps empty), each with its terminating zero.
+      for (int part = 0; part < 2; ++part) {
+        while (at < length && old[at] != L'\0') list.push_back(old[at++]);
+        list.push_back(L'\0');
+        ++at;
+      }
+    }
+  } else if (read != ERROR_SUCCESS && read != ERROR_FILE_NOT_FOUND) {
+    return false;
+  }
+  for (const std::wstring& name : names) {
+    list.insert(list.end(), name.begin(), name.end());
+    list.push_back(L'\0');
+    list.push_back(L'\0');
+  }
+  list.push_back(L'\0');
+  ++list_writes;
+  return ::RegSetValueExW(key.get(), kPendingOperations, 0, REG_MULTI_SZ,
+                          reinterpret_cast<const BYTE*>(list.data()),
+                          static_cast<DWORD>(list.size() * sizeof(wchar_t))) == ERROR_SUCCESS;
+}
+
+}  // namespace
+
+bool MayDeleteAtBoot(const std::wstring& path) {
+  return MayDeleteAtBootBelow(path, SystemFolders());
+}
+
+bool ScheduleBootDeletion(const std::wstring& path) {
+  if (!MayDeleteAtBoot(path)) return false;
+  return ScheduleOne(path);
+}
+
+bool BootDeletionBatch::Add(const std::wstring& path) {
+  if (!system_folders_read_) {
+    system_folders_ = SystemFolders();
+    system_folders_read_ = true;
+  }
+  if (!MayDeleteAtBootBelow(path, system_folders_)) return false;
+  if (std::optional<std::wstring> name = ListName(path)) {
+    entries_.push_back(*name);
+    return true;
+  }
+  // Left to the system's call: what was gathered goes first, so that the order holds.
+  Commit();
+  return ScheduleOne(path);
+}
+
+bool BootDeletionBatch::Commit() {
+  if (entries_.empty()) return true;
+  std::vector<std::wstring> names;
+  names.swap(entries_);
+  return AppendDeletions(names);
+}
+
+int BootDeletionListWritesForTest() { return list_writes.load(); }
 
 void ForgetTrustedFoldersForTest() {
   TrustedFolders& registered = Registered();

@@ -3,12 +3,14 @@
 #include <shlobj.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "base/registry.h"
 #include "base/strings.h"
 #include "script/delete_ops.h"
 #include "script/file_ops.h"
 #include "script/shell.h"
+#include "system/boot_deletion.h"
 #include "system/protected_folder.h"
 #include "test_support.h"
 
@@ -140,6 +142,79 @@ TEST(DeleteTree, LockedFileIsLeftForTheNextStartWithItsFolders) {
     EXPECT_NE(pending.find(script_test::ToLowerForTest(left) + L"|"), std::wstring::npos)
         << testing::PrintToString(left) << " in " << testing::PrintToString(pending);
   }
+  ClearPendingRenames();
+}
+
+// The pairs of the system's list, each target (empty for a deletion) after its source.
+std::vector<std::pair<std::wstring, std::wstring>> PendingPairs() {
+  std::vector<std::pair<std::wstring, std::wstring>> pairs;
+  std::vector<std::wstring> parts;
+  std::wstring part;
+  for (wchar_t c : PendingRenames()) {
+    if (c != L'|') {
+      part += c;
+      continue;
+    }
+    parts.push_back(part);
+    part.clear();
+  }
+  for (size_t i = 0; i + 1 < parts.size() && !parts[i].empty(); i += 2)
+    pairs.emplace_back(parts[i], parts[i + 1]);
+  return pairs;
+}
+
+TEST(DeleteTree, SurvivorsOfATreeGoToTheNextStartInOneWriteAfterWhatWasThere) {
+  ScratchFolder folder;
+  ClearPendingRenames();
+  const std::wstring tree = folder.With(L"many");
+  ASSERT_TRUE(system_info::CreateRunFolder(tree, true));
+  // An entry someone scheduled before stays first.
+  const std::wstring earlier = tree + L"\\earlier.txt";
+  ASSERT_TRUE(system_info::ScheduleBootDeletion(earlier));
+  constexpr int kFolders = 4, kFilesPerFolder = 10;
+  std::vector<base::UniqueFileHandle> busy;
+  std::vector<std::wstring> locked;
+  for (int f = 0; f < kFolders; ++f) {
+    const std::wstring sub = tree + L"\\sub" + std::to_wstring(f);
+    ::CreateDirectoryW(sub.c_str(), nullptr);
+    ASSERT_TRUE(WriteText(sub + L"\\free.txt", "x"));
+    for (int i = 0; i < kFilesPerFolder; ++i) {
+      const std::wstring file = sub + L"\\busy" + std::to_wstring(i) + L".dll";
+      ASSERT_TRUE(WriteText(file, "x"));
+      busy.emplace_back(::CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, 0, nullptr));
+      ASSERT_TRUE(busy.back().valid());
+      locked.push_back(file);
+    }
+  }
+  const int writes_before = system_info::BootDeletionListWritesForTest();
+  EXPECT_TRUE(script::DeleteTree(tree, true));
+  EXPECT_EQ(system_info::BootDeletionListWritesForTest() - writes_before, 1);
+  busy.clear();
+
+  const auto pairs = PendingPairs();
+  const auto position = [&pairs](const std::wstring& path) {
+    const std::wstring name = script_test::ToLowerForTest(L"\\??\\" + path);
+    for (size_t i = 0; i < pairs.size(); ++i)
+      if (script_test::ToLowerForTest(pairs[i].first) == name) return static_cast<int>(i);
+    return -1;
+  };
+  // Every locked file, each folder after its files, the tree last; nothing else.
+  ASSERT_EQ(pairs.size(), 1u + locked.size() + kFolders + 1u) << testing::PrintToString(PendingRenames());
+  EXPECT_EQ(position(earlier), 0);
+  for (const auto& pair : pairs) EXPECT_EQ(pair.second, L"") << testing::PrintToString(pair.first);
+  for (int f = 0; f < kFolders; ++f) {
+    const std::wstring sub = tree + L"\\sub" + std::to_wstring(f);
+    EXPECT_FALSE(Exists(sub + L"\\free.txt"));
+    ASSERT_GT(position(sub), 0) << testing::PrintToString(sub);
+    for (int i = 0; i < kFilesPerFolder; ++i) {
+      const int file = position(sub + L"\\busy" + std::to_wstring(i) + L".dll");
+      EXPECT_GT(file, 0);
+      EXPECT_LT(file, position(sub));
+    }
+    EXPECT_LT(position(sub), position(tree));
+  }
+  EXPECT_EQ(position(tree), static_cast<int>(pairs.size()) - 1);
   ClearPendingRenames();
 }
 
