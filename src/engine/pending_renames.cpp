@@ -6,6 +6,7 @@
 #include "base/registry.h"
 #include "base/strings.h"
 #include "script/shell.h"
+#include "system/boot_deletion.h"
 
 namespace engine {
 namespace {
@@ -110,10 +111,15 @@ bool ClearPendingRenames(const std::wstring& install_dir) {
 
   script::CShell shell(install_dir);
   shell.DeleteTree(base::JoinPath(install_dir, L"update"), false);
+  // What cannot go now waits for the next boot: added to the list in one write, not one
+  // read and rewrite of the whole list per path.
+  system_info::BootDeletionBatch later;
   for (const std::wstring& source : stale) {
     const size_t skip = source.compare(0, 4, kNtPrefix) == 0 ? 4 : 0;
-    shell.DeletePath(source.substr(skip), true);
+    const std::wstring path = source.substr(skip);
+    if (!shell.DeletePath(path, false)) later.Add(path);
   }
+  later.Commit();
   return true;
 }
 

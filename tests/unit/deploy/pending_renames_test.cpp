@@ -121,24 +121,35 @@ TEST(ClearPendingRenames, DropsStaleEntriesDeletesTheirFilesAndTheUpdateFolder) 
   EXPECT_TRUE(base::PathExists(sibling + L"\\y.tmp"));
 }
 
-TEST(ClearPendingRenames, BusyStaleFileIsDeletedAtTheNextBoot) {
+TEST(ClearPendingRenames, BusyStaleFilesAreDeletedAtTheNextBootInOneWrite) {
   deploy_test::PendingListGuard guard;
   testing_support::ScratchFolder folder;
   // Stands for an install folder only administrators change (below program files).
   system_info::TrustFolderForBootDeletion(folder.path());
-  const std::wstring stale = folder.With(L"Tov12.tmp");
-  file_test::WriteText(stale, "busy");
-  deploy_test::WritePendingList({{L"\\??\\" + stale, L"!\\??\\" + (folder.With(L"m.dll"))}});
-  base::UniqueFileHandle holder(::CreateFileW(stale.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  ASSERT_TRUE(holder.valid());
+  std::vector<std::wstring> stale;
+  std::vector<PendingRename> planted;
+  std::vector<base::UniqueFileHandle> holders;
+  for (const wchar_t* name : {L"Tov12.tmp", L"Tov7.tmp", L"a.cab"}) {
+    stale.push_back(folder.With(name));
+    file_test::WriteText(stale.back(), "busy");
+    planted.push_back({L"\\??\\" + stale.back(), L"!\\??\\" + folder.With(L"m.dll")});
+    holders.emplace_back(::CreateFileW(stale.back().c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(holders.back().valid());
+  }
+  deploy_test::WritePendingList(planted);
 
+  const int writes_before = system_info::BootDeletionListWritesForTest();
   EXPECT_TRUE(engine::ClearPendingRenames(folder.path()));
+  EXPECT_EQ(system_info::BootDeletionListWritesForTest() - writes_before, 1);
 
+  // Each now a deletion, in the order the list had them.
   const auto after = deploy_test::ReadPendingList();
-  ASSERT_EQ(after.size(), 1u);
-  EXPECT_TRUE(base::EqualsNoCase(after[0].source, L"\\??\\" + stale));
-  EXPECT_EQ(after[0].target, L"");
+  ASSERT_EQ(after.size(), stale.size());
+  for (size_t i = 0; i < stale.size(); ++i) {
+    EXPECT_TRUE(base::EqualsNoCase(after[i].source, L"\\??\\" + stale[i])) << i;
+    EXPECT_EQ(after[i].target, L"") << i;
+  }
   system_info::ForgetTrustedFoldersForTest();
 }
 
