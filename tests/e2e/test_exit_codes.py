@@ -2,6 +2,7 @@
 or installed it only in part, never ends with success."""
 from __future__ import annotations
 
+import errno
 import os
 import re
 import shutil
@@ -95,6 +96,24 @@ def old_and_new_setup(resource_tools, tmp_path_factory):
     return old, new, contents
 
 
+def fill_drive(drive, filler, leave: int) -> None:
+    """Takes all but `leave` bytes of the drive while the installer writes to it as well:
+    what was free a moment ago may be gone when the space is asked for, so it is asked again."""
+    with open(filler, "wb") as out:
+        for _ in range(100):
+            stat = os.statvfs(drive)
+            free = stat.f_bavail * stat.f_frsize
+            if free <= leave:
+                return
+            try:
+                os.posix_fallocate(out.fileno(), os.fstat(out.fileno()).st_size, free - leave)
+                return
+            except OSError as error:
+                if error.errno != errno.ENOSPC:
+                    raise
+    raise AssertionError("the drive could not be filled")
+
+
 def test_disk_filled_by_another_program_during_an_upgrade_keeps_each_file_whole(
         prefix, old_and_new_setup):
     old, new, contents = old_and_new_setup
@@ -105,14 +124,13 @@ def test_disk_filled_by_another_program_during_an_upgrade_keeps_each_file_whole(
 
     run = subprocess.Popen(["wine", str(BWTEST), "run", host_to_windows(new), "/s", "/log:C:\\fill.log"],
                            env=prefix.env(), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
-    # Another program takes the drive's space once the install is under way (the free-space
-    # check lies behind it), leaving less than the newer files need.
-    assert wait_until(lambda: log.exists() and b"step install script: begun" in log.read_bytes(),
+    # Another program takes the drive's space once the free-space check lies behind the
+    # install (and the payload is still being unpacked elsewhere), leaving less than the
+    # newer files need.
+    assert wait_until(lambda: log.exists() and b"start check free space: passed" in log.read_bytes(),
                       timeout=300, step=0.02)
     filler = drive / "other_program.bin"
-    free = os.statvfs(drive).f_bavail * os.statvfs(drive).f_frsize
-    with open(filler, "wb") as out:
-        os.posix_fallocate(out.fileno(), 0, free - 1024 * 1024)
+    fill_drive(drive, filler, leave=1024 * 1024)
     out_text, _ = run.communicate(timeout=300)
     code = int(re.search(rb"exit=(\d+)", out_text).group(1))
 
