@@ -40,6 +40,7 @@
 #include "engine/self_protection_query.h"
 #include "engine/self_protection_release.h"
 #include "engine/window_lookup.h"
+#include "engine/work_folder.h"
 #include "integrity/default_browser.h"
 #include "integrity/public_dll_helper.h"
 #include "report/install_report.h"
@@ -175,13 +176,26 @@ bool SelfProtectionAllowsUpgrade(const std::wstring& install_dir) {
   return engine::ReleaseSelfProtection(install_dir);
 }
 
+// The silent road's work folder, and with it the install folder's last change: the
+// caller's folder, the installed product's or the default one, moved to the work folder's
+// drive when that is where a new product must go. Nothing changes it afterwards.
+engine::WorkFolder SettleSilentFolders(data::CLangConfig& config) {
+  const bool stay_on_given_drive = config.path_given && !config.install_dir.empty();
+  engine::WorkFolder work =
+      engine::ChooseWorkFolder(stay_on_given_drive ? config.install_dir[0] : L'\0');
+  config.SetInstallDir(engine::InstallFolderBesideWorkFolder(config.install_dir, config.installed,
+                                                             config.path_given, work),
+                       config.path_given);
+  return work;
+}
+
 int RunSilentRoad() {
   data::CLangConfig& config = data::LangConfig();
   if (config.install_dir.empty()) config.SetInstallDir(DefaultInstallFolder(), false);
   if (config.installed && !SelfProtectionAllowsUpgrade(config.install_dir))
     return base::kStatusSelfProtectionRefused;
 
-  engine::CInstallProc worker;
+  engine::CInstallProc worker(SettleSilentFolders(config));
   base::Log(L"install folder " + config.install_dir + L", work folder " + worker.work_dir);
   int status = worker.status;
   if (status == 0) status = engine::CheckInstallPreconditions(worker.status);
@@ -216,7 +230,7 @@ ui::MainDlgHooks InteractiveHooks() {
     road.restart_now = [main_window] {
       return ui::AskForRestart(main_window, data::LangConfig()) == ui::RestartAnswer::kNow;
     };
-    engine::FinishInstall(engine::GetInstallProc()->install_dir, road);
+    engine::FinishInstall(data::LangConfig().install_dir, road);
   };
   hooks.send_failure_report = &report::SendInstallReport;
   return hooks;

@@ -2,85 +2,23 @@
 
 #include <process.h>
 
-#include <ctime>
 #include <new>
+#include <utility>
 
-#include "base/files.h"
-#include "base/strings.h"
 #include "data/lang_config.h"
 #include "data/payload.h"
-#include "engine/folder_check.h"
-#include "engine/run_flags.h"
 #include "script/shell.h"
 
 namespace engine {
-namespace {
 
-// "Tovren_install_%s_%d" from the local time and the tick count.
-std::wstring WorkFolderName() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_s(&local, &now);
-  wchar_t stamp[32];
-  std::wcsftime(stamp, 32, L"%Y%m%d%H%M%S", &local);
-  return base::Format(L"Tovren_install_%s_%d", stamp, static_cast<int>(::GetTickCount()));
-}
-
-std::wstring TempFolder() {
-  wchar_t buffer[MAX_PATH];
-  DWORD n = ::GetTempPathW(MAX_PATH, buffer);
-  return n > 0 && n < MAX_PATH ? std::wstring(buffer, n) : std::wstring();
-}
-
-}  // namespace
-
-CInstallProc::CInstallProc() : window_ready_(::CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
-  ChooseWorkFolder();
-}
+CInstallProc::CInstallProc(WorkFolder work)
+    : status(work.status),
+      work_dir(std::move(work.path)),
+      window_ready_(::CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
 
 CInstallProc::~CInstallProc() { StopThread(INFINITE); }
 
-void CInstallProc::ChooseWorkFolder() {
-  const std::wstring name = WorkFolderName() + L"\\";
-  int first_result = base::kStatusNoWorkFolder;
-  const std::wstring temp = TempFolder();
-  if (!temp.empty()) {
-    first_result = CheckFolder(temp + name);
-    if (first_result == 0) {
-      work_dir = temp + name;
-      status = base::kStatusOk;
-      return;
-    }
-  }
-
-  data::CLangConfig& config = data::LangConfig();
-  if (engine::Flags().silent && config.path_given) {
-    if (!config.install_dir.empty()) {
-      std::wstring candidate = std::wstring(1, config.install_dir[0]) + L":\\" + name;
-      if (CheckFolder(candidate) == 0) {
-        work_dir = candidate;
-        status = base::kStatusOk;
-        return;
-      }
-    }
-  } else {
-    for (wchar_t letter = L'A'; letter <= L'Z'; ++letter) {
-      std::wstring candidate = std::wstring(1, letter) + L":\\" + name;
-      if (CheckFolder(candidate) != 0) continue;
-      work_dir = candidate;
-      status = base::kStatusOk;
-      // A new product then installs on the drive that could hold the work folder; an
-      // installed product stays in its folder.
-      if (engine::Flags().silent && !config.installed && !config.install_dir.empty()) {
-        std::wstring moved = config.install_dir;
-        moved[0] = letter;
-        config.SetInstallDir(moved, false);
-      }
-      return;
-    }
-  }
-  status = first_result;
-}
+const std::wstring& CInstallProc::install_dir() { return data::LangConfig().install_dir; }
 
 bool CInstallProc::WaitForWindow() {
   const HANDLE waits[] = {window_ready_.get(), thread()};
@@ -90,22 +28,14 @@ bool CInstallProc::WaitForWindow() {
   return ::WaitForMultipleObjects(2, waits, FALSE, INFINITE) == WAIT_OBJECT_0 && window();
 }
 
-bool CInstallProc::StartInstall(HWND notify_window, const std::wstring& folder) {
-  if (folder.empty()) return false;
+bool CInstallProc::StartInstall(HWND notify_window) {
+  if (install_dir().empty()) return false;
   notify_window_ = notify_window;
   if (!WaitForWindow()) return false;
-  auto* block = static_cast<wchar_t*>(::HeapAlloc(::GetProcessHeap(), HEAP_ZERO_MEMORY, 2000));
-  if (!block) return false;
-  folder.copy(block, folder.size() < 259 ? folder.size() : 259);
-  if (!::PostMessageW(window(), WM_COMMAND, kStartInstallCommand,
-                      reinterpret_cast<LPARAM>(block))) {
-    ::HeapFree(::GetProcessHeap(), 0, block);
-    return false;
-  }
-  return true;
+  return ::PostMessageW(window(), WM_COMMAND, kStartInstallCommand, 0) != FALSE;
 }
 
-bool CInstallProc::ProcessWindowMessage(HWND, UINT message, WPARAM wparam, LPARAM lparam,
+bool CInstallProc::ProcessWindowMessage(HWND, UINT message, WPARAM wparam, LPARAM,
                                         LRESULT* result) {
   if (message == WM_CREATE) {
     ::SetEvent(window_ready_.get());
@@ -113,10 +43,7 @@ bool CInstallProc::ProcessWindowMessage(HWND, UINT message, WPARAM wparam, LPARA
     *result = 0;
     return true;
   }
-  if (message == WM_COMMAND && LOWORD(wparam) == kStartInstallCommand && lparam) {
-    auto* block = reinterpret_cast<wchar_t*>(lparam);
-    install_dir = block;
-    ::HeapFree(::GetProcessHeap(), 0, block);
+  if (message == WM_COMMAND && LOWORD(wparam) == kStartInstallCommand) {
     RunSequence();
     *result = 0;
     return true;
@@ -155,10 +82,9 @@ unsigned __stdcall CInstallProc::SilentThread(void* parameter) {
 }
 
 bool CInstallProc::RunSilent(ISilentNotice& notice) {
-  install_dir = data::LangConfig().install_dir;
   // Without a folder, the window or the thread nothing is installed: the caller and the
   // deployment tool behind it must not read that as a success.
-  if (install_dir.empty() || !notice.Create()) {
+  if (install_dir().empty() || !notice.Create()) {
     status = base::kStatusSilentStartFailed;
     return false;
   }
@@ -178,14 +104,13 @@ bool CInstallProc::RunSilent(ISilentNotice& notice) {
 
 void CInstallProc::RemoveWorkFolder() {
   if (work_dir.empty()) return;
-  script::CShell shell(install_dir);
+  script::CShell shell(install_dir());
   shell.DeleteTree(work_dir, true);
 }
 
 void CInstallProc::Progress(int position) {
-  static int progress_max = 0;  // written only by the thread that runs the sequence
-  if (position <= progress_max) return;
-  progress_max = position;
+  if (position <= progress_max_) return;
+  progress_max_ = position;
   if (notify_window_) {
     ::PostMessageW(notify_window_, WM_COMMAND, MAKEWPARAM(kProgressCommand, 0),
                    MAKELPARAM(position, 100));
@@ -194,7 +119,7 @@ void CInstallProc::Progress(int position) {
 
 CInstallProc* GetInstallProc() {
   static CInstallProc* worker = [] {
-    auto* created = new (std::nothrow) CInstallProc();
+    auto* created = new (std::nothrow) CInstallProc(ChooseWorkFolder());
     if (!created) ::ExitProcess(base::kExitNoWorker);
     created->StartThread();
     return created;

@@ -1,6 +1,6 @@
 // The install worker: owns the work folder, unpacks the payload into it and runs the
-// fixed installation sequence. It reports progress only by posted messages and leaves
-// its outcome in `status`.
+// fixed installation sequence into the language object's install folder. It reports
+// progress only by posted messages and leaves its outcome in `status`.
 #pragma once
 
 #include <windows.h>
@@ -14,24 +14,27 @@
 #include "base/status_codes.h"
 #include "data/extract_callback.h"
 #include "engine/silent_notice.h"
+#include "engine/work_folder.h"
 #include "engine/worker_thread.h"
 
 namespace engine {
 
 // The control id of the progress notification posted to the notify window.
 constexpr WORD kProgressCommand = 0xFFFF;
-// The command the main window posts to start the installation (lParam: the folder).
+// The command the main window posts to start the installation.
 constexpr WORD kStartInstallCommand = 1;
 
 class CInstallProc : public CSomWorkerThread<CInstallProc>, public data::IExtractCallback {
  public:
-  CInstallProc();
+  // Takes the chosen work folder; its status is the worker's first `status`.
+  explicit CInstallProc(WorkFolder work);
   ~CInstallProc() override;
 
-  // Interactive road: the folder is handed to the worker thread, which installs there
-  // and posts progress to `notify_window`. Called once per run. False when the worker's
-  // thread or window is not there (nothing is installed then).
-  bool StartInstall(HWND notify_window, const std::wstring& folder);
+  // Interactive road: the worker thread installs into the language object's install
+  // folder, which the caller has settled, and posts progress to `notify_window`. Called
+  // once per run. False when there is no install folder or the worker's thread or window
+  // is not there (nothing is installed then).
+  bool StartInstall(HWND notify_window);
   // Silent road: unpacks and installs on a thread of its own while this thread pumps
   // `notice`. True when `status` is 0; a run that could not start (no install folder,
   // notice window or thread) sets kStatusSilentStartFailed.
@@ -52,13 +55,13 @@ class CInstallProc : public CSomWorkerThread<CInstallProc>, public data::IExtrac
 
   int status = base::kStatusOk;
   std::wstring work_dir;  // with a trailing backslash
-  std::wstring install_dir;
   std::vector<std::wstring> files;  // relative paths of the unpacked files, archive order
   // The archive's CRC-32 of each of `files` (same order); empty where the archive has none.
   std::vector<std::optional<uint32_t>> file_crcs;
 
  private:
-  void ChooseWorkFolder();
+  // The folder this run installs into: the language object's, read where it is used.
+  static const std::wstring& install_dir();
   // Waits until the worker window exists; false when its thread ended (or never started)
   // without one.
   bool WaitForWindow();
@@ -72,6 +75,7 @@ class CInstallProc : public CSomWorkerThread<CInstallProc>, public data::IExtrac
   static unsigned __stdcall SilentThread(void* self);
 
   HWND notify_window_ = nullptr;
+  int progress_max_ = 0;  // written only by the thread that runs the sequence
   bool library_loaded_ = false;
   base::UniqueKernelHandle window_ready_;
   HWND silent_notice_window_ = nullptr;

@@ -51,7 +51,7 @@ void WaitForActiveDefenseService() {
 
 void CInstallProc::OnInstallSucceeded() {
   // The component's own last step; its library stays loaded as it may keep working.
-  const std::wstring hook = base::JoinPath(install_dir, L"safemon\\DavEdevu.dll");
+  const std::wstring hook = base::JoinPath(install_dir(), L"safemon\\DavEdevu.dll");
   if (base::IsFile(hook)) {
     if (HMODULE module = integrity::TrustedLoadLibrary(hook)) {
       using InstallFn = void(WINAPI*)();
@@ -67,7 +67,7 @@ void CInstallProc::OnInstallSucceeded() {
 void CInstallProc::DeployUnpackedFile(size_t index, const std::wstring& unpacked, bool move) {
   const std::wstring& name = files[index];
   const std::wstring source = base::JoinPath(unpacked, name);
-  const std::wstring target = base::JoinPath(install_dir, name);
+  const std::wstring target = base::JoinPath(install_dir(), name);
   if (!base::PathExists(source)) {
     status = base::kStatusPayloadFileMissing;
     // DeployFile still runs, as for every entry: it makes the target's folder and finds
@@ -115,7 +115,7 @@ bool CInstallProc::RunSequence() {
   WriteProductConfig();
 
   step.Next(L"install script");
-  script::CShell shell(install_dir);
+  script::CShell shell(install_dir());
   shell.close_running_product = [] { CloseRunningProduct(); };
   shell.stop_tray_service = [] { trayipc::StopTrayService(); };
   shell.RunScript(L"FILE", BW_RES_INSTALL_SCRIPT);
@@ -125,7 +125,7 @@ bool CInstallProc::RunSequence() {
   const std::wstring profile_extension = system_info::FirefoxProfileExtensionFolder();
   if (base::IsDirectory(profile_extension)) shell.DeleteTree(profile_extension, true);
 
-  if (config.installed) ClearPendingRenames(install_dir);
+  if (config.installed) ClearPendingRenames(install_dir());
 
   step.Next(L"deploy files");
   const std::wstring unpacked = work_dir + L"temp_files";
@@ -143,28 +143,28 @@ bool CInstallProc::RunSequence() {
   if (status == base::kStatusOk) {
     step.Next(L"register product");
     RegisterProductSettings();
-    CopyMonitorConfig(install_dir, config.current);
+    CopyMonitorConfig(install_dir(), config.current);
     Progress(72);
 
     // The final report carries the values of the product just registered.
     if (ReportHooks().refresh_product_info) ReportHooks().refresh_product_info();
     config.RewriteThemeFonts();
     step.Next(L"components");
-    RunComponentSetup(install_dir, CurrentComponentPlatform(), TrustedComponentModules(),
+    RunComponentSetup(install_dir(), CurrentComponentPlatform(), TrustedComponentModules(),
                       [this](int position) { Progress(position); });
 
     step.Next(L"shortcuts, uninstall entry and context menu");
     RegisterShortcutsAndUninstall(
-        system_info::FormatFileVersion(base::JoinPath(install_dir, L"NvVer.dll")));
+        system_info::FormatFileVersion(base::JoinPath(install_dir(), L"NvVer.dll")));
     Progress(86);
     RegisterContextMenu();
     Progress(88);
     ::SHChangeNotify(SHCNE_ASSOCCHANGED, 0, nullptr, nullptr);
     step.Next(L"update manifest");
-    WriteUpdateManifest(install_dir);
+    WriteUpdateManifest(install_dir());
     Progress(90);
     step.Next(L"active defense");
-    RestartActiveDefense(install_dir);
+    RestartActiveDefense(install_dir());
     Progress(95);
 
     // Once the active defense runs there is nothing left to wait for.

@@ -448,7 +448,7 @@ void CMainDlg::StartInstallation() {
   installing_ = true;
   // A worker without its thread or window would never report: the run ends here instead
   // of waiting for ever in a window that cannot be closed.
-  if (!worker_ || !worker_->StartInstall(hwnd(), lang.install_dir)) {
+  if (!worker_ || !worker_->StartInstall(hwnd())) {
     installing_ = false;
     const int status = worker_ && worker_->status ? worker_->status : base::kStatusNoWorkFolder;
     Tell(WorkFolderKey(status));

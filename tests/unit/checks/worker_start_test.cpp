@@ -1,9 +1,10 @@
-// Handing the install folder to the worker: StartInstall answers at once when the worker
-// has no thread or no window, instead of waiting for a window that never comes.
+// Starting the worker: StartInstall answers at once when there is no install folder or
+// the worker has no thread or no window, instead of waiting for a window that never comes.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include "data/lang_config.h"
 #include "engine/install_proc.h"
 #include "engine/worker_thread.h"
 
@@ -11,13 +12,37 @@ namespace {
 
 const wchar_t kFolder[] = L"C:\\Tovren Worker Test\\Brightwall";
 
-// A worker whose work folder goes away with the test.
+// A worker whose work folder goes away with the test, installing into kFolder.
 struct Worker {
-  engine::CInstallProc proc;
+  Worker() { data::LangConfig().SetInstallDir(kFolder, false); }
   ~Worker() {
     proc.StopThread(INFINITE);
     proc.RemoveWorkFolder();
+    data::LangConfig().SetInstallDir(L"", false);
   }
+  engine::CInstallProc proc{engine::ChooseWorkFolder()};
+};
+
+// A message-only window of the test's thread that keeps the progress the worker posts.
+class ProgressWindow {
+ public:
+  ProgressWindow()
+      : window_(::CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                  nullptr, nullptr)) {}
+  ~ProgressWindow() { ::DestroyWindow(window_); }
+  HWND get() const { return window_; }
+  // The last progress position among the posted messages; -1 when none came.
+  int LastPosition() const {
+    int last = -1;
+    MSG msg;
+    while (::PeekMessageW(&msg, window_, WM_COMMAND, WM_COMMAND, PM_REMOVE)) {
+      if (LOWORD(msg.wParam) == engine::kProgressCommand) last = LOWORD(msg.lParam);
+    }
+    return last;
+  }
+
+ private:
+  HWND window_;
 };
 
 // A window class of the workers' name whose windows refuse to be created: the worker
@@ -45,25 +70,34 @@ class RefusedWorkerWindows {
   bool registered_ = false;
 };
 
-TEST(WorkerStart, FolderReachesAWorkerWhoseWindowExists) {
+// The test program carries no payload: the worker's run ends at once, and says so.
+TEST(WorkerStart, StartReachesAWorkerWhoseWindowExists) {
+  ProgressWindow progress;
   Worker worker;
   ASSERT_TRUE(worker.proc.StartThread());
-  EXPECT_TRUE(worker.proc.StartInstall(nullptr, kFolder));
+  EXPECT_TRUE(worker.proc.StartInstall(progress.get()));
   worker.proc.StopThread(INFINITE);
-  EXPECT_EQ(worker.proc.install_dir, kFolder);
+  EXPECT_EQ(progress.LastPosition(), 100);
 }
 
-TEST(WorkerStart, WorkerWithoutThreadRefusesTheFolder) {
+TEST(WorkerStart, WorkerWithoutThreadRefusesTheStart) {
   Worker worker;
-  EXPECT_FALSE(worker.proc.StartInstall(nullptr, kFolder));
+  EXPECT_FALSE(worker.proc.StartInstall(nullptr));
 }
 
-TEST(WorkerStart, WorkerWhoseWindowCannotBeCreatedRefusesTheFolder) {
+TEST(WorkerStart, NoInstallFolderRefusesTheStart) {
+  Worker worker;
+  data::LangConfig().SetInstallDir(L"", false);
+  ASSERT_TRUE(worker.proc.StartThread());
+  EXPECT_FALSE(worker.proc.StartInstall(nullptr));
+}
+
+TEST(WorkerStart, WorkerWhoseWindowCannotBeCreatedRefusesTheStart) {
   RefusedWorkerWindows refused;
   ASSERT_TRUE(refused.registered());
   Worker worker;
   ASSERT_TRUE(worker.proc.StartThread());
-  EXPECT_FALSE(worker.proc.StartInstall(nullptr, kFolder));
+  EXPECT_FALSE(worker.proc.StartInstall(nullptr));
   EXPECT_EQ(worker.proc.window(), nullptr);
 }
 
