@@ -32,17 +32,17 @@ bool RemoveCompatibilityLayer(const std::wstring& program_path) {
   const std::wstring sid = ProcessUserSid();
   if (sid.empty()) return false;
   base::RegKey layers;
-  if (!layers.Open(HKEY_USERS,
+  if (layers.Open(HKEY_USERS,
                    sid + L"\\Software\\Microsoft\\Windows NT\\CurrentVersion\\AppCompatFlags\\Layers",
-                   KEY_QUERY_VALUE | KEY_SET_VALUE, base::RegView::kDefault))
+                   KEY_QUERY_VALUE | KEY_SET_VALUE, base::RegView::kDefault) != ERROR_SUCCESS)
     return false;
-  return layers.HasValue(program_path) && layers.DeleteValue(program_path);
+  return layers.HasValue(program_path) && layers.DeleteValue(program_path) == ERROR_SUCCESS;
 }
 
 void RemoveDisplayNameCacheEntry(const std::wstring& program_path) {
   base::RegKey cache;
   if (cache.Open(HKEY_CLASSES_ROOT, L"Local Settings\\Software\\Microsoft\\Windows\\Shell\\MuiCache",
-                 KEY_SET_VALUE, base::RegView::kDefault))
+                 KEY_SET_VALUE, base::RegView::kDefault) == ERROR_SUCCESS)
     cache.DeleteValue(program_path + L".FriendlyAppName");
 }
 

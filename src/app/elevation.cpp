@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "base/registry.h"
 #include "base/scoped_handle.h"
 #include "base/strings.h"
 #include "base/system_features.h"
@@ -180,19 +181,17 @@ bool LinkedTokenIsAdmin() {
 }
 
 bool UacEnabled() {
-  base::UniqueRegKey key;
-  if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSystemPolicies, 0, KEY_QUERY_VALUE | KEY_WOW64_32KEY,
-                      key.put()) != ERROR_SUCCESS)
+  base::RegKey key;
+  if (key.Open(HKEY_LOCAL_MACHINE, kSystemPolicies, KEY_QUERY_VALUE, base::RegView::k32) !=
+      ERROR_SUCCESS)
     return false;
-  BYTE data[kPolicyValueBuffer];
-  DWORD type = 0;
-  DWORD size = sizeof(data);
-  if (::RegQueryValueExW(key.get(), L"EnableLUA", nullptr, &type, data, &size) != ERROR_SUCCESS ||
-      type != REG_DWORD || size != sizeof(DWORD))
+  base::RegValue value;
+  if (key.ReadValue(L"EnableLUA", &value, kPolicyValueBuffer) != ERROR_SUCCESS ||
+      value.type != REG_DWORD || value.data.size() != sizeof(DWORD))
     return false;
-  DWORD value = 0;
-  std::memcpy(&value, data, sizeof(value));
-  return value == 1;
+  DWORD enabled = 0;
+  std::memcpy(&enabled, value.data.data(), sizeof(enabled));
+  return enabled == 1;
 }
 
 void BringWindowToFront(HWND window) {

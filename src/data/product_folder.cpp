@@ -11,7 +11,7 @@ const wchar_t kMainAppPathsKey[] =
 
 std::wstring InstalledProductFolder() {
   base::RegKey key;
-  if (!key.Open(HKEY_LOCAL_MACHINE, kMainAppPathsKey, KEY_QUERY_VALUE, base::RegView::k32))
+  if (key.Open(HKEY_LOCAL_MACHINE, kMainAppPathsKey, KEY_QUERY_VALUE, base::RegView::k32) != ERROR_SUCCESS)
     return {};
   return key.ReadString(L"Path").value_or(std::wstring());
 }

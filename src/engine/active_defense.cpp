@@ -28,12 +28,12 @@ bool ActiveDefensePresent() {
 
 bool PrepareServiceKey(const std::wstring& service_name, const std::wstring& executable) {
   base::RegKey key;
-  if (!key.Open(HKEY_LOCAL_MACHINE, kServicesKey + service_name, KEY_QUERY_VALUE | KEY_SET_VALUE,
-                base::RegView::kDefault))
+  if (key.Open(HKEY_LOCAL_MACHINE, kServicesKey + service_name, KEY_QUERY_VALUE | KEY_SET_VALUE,
+                base::RegView::kDefault) != ERROR_SUCCESS)
     return false;
   // A service marked for deletion would vanish at the next boot whatever is registered now.
   if (key.HasValue(L"DeleteFlag")) {
-    if (!key.DeleteValue(L"DeleteFlag")) key.WriteDword(L"DeleteFlag", 0);
+    if (key.DeleteValue(L"DeleteFlag") != ERROR_SUCCESS) key.WriteDword(L"DeleteFlag", 0);
     if (key.HasValue(L"Start")) key.WriteDword(L"Start", SERVICE_AUTO_START);
   }
   if (key.ReadString(L"ImagePath", kImagePathMaxBytes))

@@ -32,7 +32,7 @@ data::CheckResult ConflictResult(ConflictKind kind) { return ConflictResultOfKin
 
 std::optional<std::wstring> ReadUninstallValue(const std::wstring& product, const wchar_t* name) {
   base::RegKey key;
-  if (!key.Open(HKEY_LOCAL_MACHINE, kUninstallRoot + product, KEY_QUERY_VALUE, base::RegView::k32))
+  if (key.Open(HKEY_LOCAL_MACHINE, kUninstallRoot + product, KEY_QUERY_VALUE, base::RegView::k32) != ERROR_SUCCESS)
     return std::nullopt;
   return key.ReadString(name);
 }

@@ -22,15 +22,15 @@ base::RegView ShellView() {
 
 bool CanRead(const std::wstring& path) {
   base::RegKey key;
-  return key.Open(HKEY_CLASSES_ROOT, path, KEY_READ, ShellView());
+  return key.Open(HKEY_CLASSES_ROOT, path, KEY_READ, ShellView()) == ERROR_SUCCESS;
 }
 
 bool RegisteredWith(const std::wstring& server) {
   const std::wstring class_key = std::wstring(L"CLSID\\") + kContextMenuClsid;
   if (!CanRead(kHandlerKey) || !CanRead(class_key)) return false;
   base::RegKey inproc;
-  if (!inproc.Open(HKEY_CLASSES_ROOT, class_key + L"\\InprocServer32", KEY_QUERY_VALUE,
-                   ShellView()))
+  if (inproc.Open(HKEY_CLASSES_ROOT, class_key + L"\\InprocServer32", KEY_QUERY_VALUE,
+                   ShellView()) != ERROR_SUCCESS)
     return false;
   const std::wstring current = inproc.ReadString(L"").value_or(std::wstring());
   return current.size() < MAX_PATH && base::EqualsNoCase(current, server);
@@ -55,7 +55,7 @@ bool RegisterContextMenu(const ComServerRegistrar& register_server) {
   product.Create(HKEY_LOCAL_MACHINE, L"software\\TovrenBrightwall", KEY_WRITE, base::RegView::kDefault);
   base::RegKey profile;
   if (profile.Create(HKEY_LOCAL_MACHINE, L"software\\TovrenBrightwall\\UserProfile", KEY_WRITE,
-                     base::RegView::kDefault))
+                     base::RegView::kDefault) == ERROR_SUCCESS)
     profile.WriteDword(L"MenuScan", 1);
   return true;
 }

@@ -26,16 +26,15 @@ const PendingValue kPendingValues[] = {
 constexpr DWORD kLargestValueBytes = 520;
 
 bool HasShortValue(const base::RegKey& key, const wchar_t* name) {
-  BYTE data[kLargestValueBytes];
-  DWORD size = sizeof(data);
-  return ::RegQueryValueExW(key.get(), name, nullptr, nullptr, data, &size) == ERROR_SUCCESS;
+  base::RegValue value;
+  return key.ReadValue(name, &value, kLargestValueBytes) == ERROR_SUCCESS;
 }
 
 }  // namespace
 
 data::CheckResult FindPendingRemoval() {
   base::RegKey key;
-  if (!key.Open(HKEY_LOCAL_MACHINE, kRunOnce, KEY_QUERY_VALUE, base::RegView::k32)) return {};
+  if (key.Open(HKEY_LOCAL_MACHINE, kRunOnce, KEY_QUERY_VALUE, base::RegView::k32) != ERROR_SUCCESS) return {};
   for (const PendingValue& value : kPendingValues) {
     if (HasShortValue(key, value.name)) return ConflictResultOfKind(value.kind);
   }

@@ -31,17 +31,13 @@ enum class ReadResult { kMissing, kRead, kUntouchable };
 
 // The value is left alone when it exists but is not a list we understand: rewriting it
 // would throw away another program's boot-time operations.
-ReadResult ReadPendingValue(HKEY key, std::vector<wchar_t>* data) {
-  DWORD type = 0, bytes = 0;
-  LONG rc = ::RegQueryValueExW(key, kPendingValue, nullptr, &type, nullptr, &bytes);
+ReadResult ReadPendingValue(const base::RegKey& key, std::vector<wchar_t>* data) {
+  base::RegValue value;
+  const LSTATUS rc = key.ReadValue(kPendingValue, &value);
   if (rc == ERROR_FILE_NOT_FOUND) return ReadResult::kMissing;
-  if (rc != ERROR_SUCCESS || type != REG_MULTI_SZ) return ReadResult::kUntouchable;
-  data->assign(bytes / sizeof(wchar_t) + 1, L'\0');
-  bytes = static_cast<DWORD>(data->size() * sizeof(wchar_t));
-  rc = ::RegQueryValueExW(key, kPendingValue, nullptr, &type, reinterpret_cast<BYTE*>(data->data()),
-                          &bytes);
-  if (rc != ERROR_SUCCESS || type != REG_MULTI_SZ) return ReadResult::kUntouchable;
-  data->resize(bytes / sizeof(wchar_t));
+  if (rc != ERROR_SUCCESS || value.type != REG_MULTI_SZ) return ReadResult::kUntouchable;
+  const auto* chars = reinterpret_cast<const wchar_t*>(value.data.data());
+  data->assign(chars, chars + value.data.size() / sizeof(wchar_t));
   return ReadResult::kRead;
 }
 
@@ -96,16 +92,15 @@ bool ClearPendingRenames(const std::wstring& install_dir) {
   std::vector<std::wstring> stale;
   base::RegKey key;
   if (key.Open(HKEY_LOCAL_MACHINE, kSessionManagerKey, KEY_QUERY_VALUE | KEY_SET_VALUE,
-               base::RegView::kDefault)) {
+               base::RegView::kDefault) == ERROR_SUCCESS) {
     std::vector<wchar_t> data;
-    const ReadResult read = ReadPendingValue(key.get(), &data);
+    const ReadResult read = ReadPendingValue(key, &data);
     if (read != ReadResult::kUntouchable) {
       std::vector<PendingRename> kept;
       SplitStaleRenames(ParsePendingRenames(data.data(), data.size()), install_dir, &kept, &stale);
       const std::vector<wchar_t> image = SerializePendingRenames(kept);
-      ::RegSetValueExW(key.get(), kPendingValue, 0, REG_MULTI_SZ,
-                       reinterpret_cast<const BYTE*>(image.data()),
-                       static_cast<DWORD>(image.size() * sizeof(wchar_t)));
+      key.WriteValue(kPendingValue, REG_MULTI_SZ, image.data(),
+                     static_cast<DWORD>(image.size() * sizeof(wchar_t)));
     }
   }
 

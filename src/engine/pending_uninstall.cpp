@@ -21,19 +21,12 @@ bool ContainsNoCase(const std::wstring& text, const wchar_t* lower_part) {
 }  // namespace
 
 bool PendingUninstallNeedsRestart(const base::RegKey& run_once) {
-  if (!run_once.valid()) return false;
-  wchar_t name[16384];
-  for (DWORD index = 0;; ++index) {
-    DWORD length = static_cast<DWORD>(sizeof(name) / sizeof(name[0]));
-    const LONG result = ::RegEnumValueW(run_once.get(), index, name, &length, nullptr, nullptr,
-                                        nullptr, nullptr);
-    if (result == ERROR_NO_MORE_ITEMS) return false;
-    if (result != ERROR_SUCCESS) continue;
-    const std::wstring value_name(name, length);
+  for (const std::wstring& value_name : run_once.ValueNames()) {
     if (!ContainsNoCase(value_name, kContinuationName)) continue;
     std::optional<std::wstring> data = run_once.ReadString(value_name);
     if (data && ContainsNoCase(*data, kRemovalBatch)) return true;
   }
+  return false;
 }
 
 bool PendingUninstallNeedsRestart() {

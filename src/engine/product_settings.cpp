@@ -54,9 +54,8 @@ void WriteFreshInstallSettings(const data::CLangConfig& lang,
     base::RegKey profile = CreateProductKey(kUserProfileKey);
     const std::wstring now = base::Format(L"%I64d", static_cast<long long>(_time64(nullptr)));
     // The product reads the date with its length, not up to a terminating zero.
-    ::RegSetValueExW(profile.get(), L"InstallDate", 0, REG_SZ,
-                     reinterpret_cast<const BYTE*>(now.c_str()),
-                     static_cast<DWORD>(now.size() * sizeof(wchar_t)));
+    profile.WriteValue(L"InstallDate", REG_SZ, now.c_str(),
+                       static_cast<DWORD>(now.size() * sizeof(wchar_t)));
   }
   CreateProductKey(kActiveProtectionKey).WriteDword(L"Mode", static_cast<DWORD>(lang.pmode));
 
@@ -76,8 +75,8 @@ void WriteFreshInstallSettings(const data::CLangConfig& lang,
 void SetAppPath(const std::wstring& install_dir, const std::wstring& relative_path) {
   if (install_dir.empty() || relative_path.empty()) return;
   base::RegKey key;
-  if (!key.Create(HKEY_LOCAL_MACHINE, kAppPaths + base::FileNameOf(relative_path), KEY_SET_VALUE,
-                  base::RegView::kDefault))
+  if (key.Create(HKEY_LOCAL_MACHINE, kAppPaths + base::FileNameOf(relative_path), KEY_SET_VALUE,
+                  base::RegView::kDefault) != ERROR_SUCCESS)
     return;
   key.WriteString(L"", install_dir + L"\\" + relative_path);
   key.WriteString(L"Path", install_dir);

@@ -10,9 +10,8 @@ namespace engine {
 namespace {
 
 // The list of installed programs takes the text by its length; no terminating zero.
-void PutText(const base::RegKey& key, const wchar_t* name, const std::wstring& value) {
-  ::RegSetValueExW(key.get(), name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
-                   static_cast<DWORD>(value.size() * sizeof(wchar_t)));
+void PutText(base::RegKey& key, const wchar_t* name, const std::wstring& value) {
+  key.WriteValue(name, REG_SZ, value.c_str(), static_cast<DWORD>(value.size() * sizeof(wchar_t)));
 }
 
 }  // namespace
@@ -26,7 +25,7 @@ bool WriteUninstallEntry(const UninstallEntry& entry) {
   const base::RegView view =
       system_info::IsWow64Process() ? base::RegView::k64 : base::RegView::kDefault;
   base::RegKey key;
-  if (!key.Create(HKEY_LOCAL_MACHINE, kUninstallKey, KEY_WRITE, view)) return false;
+  if (key.Create(HKEY_LOCAL_MACHINE, kUninstallKey, KEY_WRITE, view) != ERROR_SUCCESS) return false;
 
   PutText(key, L"Edition", L"Professional");
   PutText(key, L"DisplayIcon", entry.install_dir + L"\\NvSafeMain.exe");

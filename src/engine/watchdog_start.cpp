@@ -18,16 +18,12 @@ constexpr wchar_t kProductAppPaths[] =
 // The App Paths folder: a REG_SZ of at most MAX_PATH characters, or empty.
 std::wstring RegisteredProductFolder() {
   base::RegKey key;
-  if (!key.Open(HKEY_LOCAL_MACHINE, kProductAppPaths, KEY_QUERY_VALUE)) return {};
-  wchar_t folder[MAX_PATH + 1] = {};
-  DWORD type = 0;
-  DWORD size = MAX_PATH * sizeof(wchar_t);
-  if (::RegQueryValueExW(key.get(), L"Path", nullptr, &type, reinterpret_cast<BYTE*>(folder),
-                         &size) != ERROR_SUCCESS ||
-      type != REG_SZ)
+  if (key.Open(HKEY_LOCAL_MACHINE, kProductAppPaths, KEY_QUERY_VALUE) != ERROR_SUCCESS) return {};
+  base::RegValue folder;
+  if (key.ReadValue(L"Path", &folder, MAX_PATH * sizeof(wchar_t)) != ERROR_SUCCESS ||
+      folder.type != REG_SZ)
     return {};
-  folder[size / sizeof(wchar_t)] = L'\0';
-  return folder;
+  return folder.text();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <shlwapi.h>
 #include <tlhelp32.h>
 
+#include "base/registry.h"
 #include "base/scoped_handle.h"
 #include "base/strings.h"
 #include "integrity/medium_integrity_launch.h"
@@ -48,18 +49,12 @@ std::wstring WithoutQuotes(std::wstring text) {
 // A string value shorter than `max_bytes`; empty when missing or of another type.
 std::wstring ReadString(HKEY root, const std::wstring& key, const wchar_t* name, DWORD max_bytes,
                         bool expandable_too) {
-  HKEY opened = nullptr;
-  if (::RegOpenKeyExW(root, key.c_str(), 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS) return {};
-  base::UniqueRegKey owned(opened);
-  std::wstring value(max_bytes / sizeof(wchar_t) + 1, L'\0');
-  DWORD type = 0;
-  DWORD size = max_bytes;
-  if (::RegQueryValueExW(opened, name, nullptr, &type, reinterpret_cast<BYTE*>(&value[0]), &size) !=
-      ERROR_SUCCESS)
-    return {};
-  if (type != REG_SZ && !(expandable_too && type == REG_EXPAND_SZ)) return {};
-  value.resize(size / sizeof(wchar_t));
-  return std::wstring(value.c_str());
+  base::RegKey opened;
+  if (opened.Open(root, key, KEY_QUERY_VALUE, base::RegView::kDefault) != ERROR_SUCCESS) return {};
+  base::RegValue value;
+  if (opened.ReadValue(name ? name : L"", &value, max_bytes) != ERROR_SUCCESS) return {};
+  if (value.type != REG_SZ && !(expandable_too && value.type == REG_EXPAND_SZ)) return {};
+  return value.text();
 }
 
 bool ProcessRunning(const wchar_t* process_name) {

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cwchar>
+#include <utility>
 
 #include "base/md5.h"
 #include "base/registry.h"
@@ -13,16 +14,11 @@
 namespace integrity {
 namespace {
 
-std::optional<std::vector<unsigned char>> ReadBinary(HKEY key, const wchar_t* name) {
-  DWORD type = 0, size = 0;
-  if (::RegQueryValueExW(key, name, nullptr, &type, nullptr, &size) != ERROR_SUCCESS ||
-      type != REG_BINARY)
+std::optional<std::vector<unsigned char>> ReadBinary(const base::RegKey& key, const wchar_t* name) {
+  base::RegValue value;
+  if (key.ReadValue(name, &value) != ERROR_SUCCESS || value.type != REG_BINARY)
     return std::nullopt;
-  std::vector<unsigned char> data(size);
-  if (size > 0 && ::RegQueryValueExW(key, name, nullptr, &type, data.data(), &size) != ERROR_SUCCESS)
-    return std::nullopt;
-  data.resize(size);
-  return data;
+  return std::move(value.data);
 }
 
 // "Y-M-D h:m:s" as a local time; nothing when the text is not such a time.
@@ -58,12 +54,12 @@ void AppendText(std::vector<unsigned char>* message, const std::wstring& text) {
 
 std::optional<MachineCertificate> ReadMachineCertificate() {
   base::RegKey key;
-  if (!key.Open(HKEY_LOCAL_MACHINE, kMachineCertificateRegistryKey, KEY_QUERY_VALUE, base::RegView::k64))
+  if (key.Open(HKEY_LOCAL_MACHINE, kMachineCertificateRegistryKey, KEY_QUERY_VALUE, base::RegView::k64) != ERROR_SUCCESS)
     return std::nullopt;
   auto operator_name = key.ReadString(L"Operator");
   auto issue_date = key.ReadString(L"IssueDate");
   auto expiration_date = key.ReadString(L"ExpirationDate");
-  auto signature = ReadBinary(key.get(), L"SignData");
+  auto signature = ReadBinary(key, L"SignData");
   if (!operator_name || !issue_date || !expiration_date || !signature) return std::nullopt;
   return MachineCertificate{*operator_name, *issue_date, *expiration_date, *signature};
 }

@@ -22,7 +22,7 @@ constexpr DWORD kDownloadConfigChars = 128;
 
 bool UserExperienceJoined() {
   base::RegKey key;
-  if (!key.Open(HKEY_LOCAL_MACHINE, kExperienceKey, KEY_QUERY_VALUE, base::RegView::k32))
+  if (key.Open(HKEY_LOCAL_MACHINE, kExperienceKey, KEY_QUERY_VALUE, base::RegView::k32) != ERROR_SUCCESS)
     return true;
   return key.ReadDword(kExperienceValue).value_or(1) != 0;
 }

@@ -21,7 +21,7 @@ constexpr DWORD kConfigValueChars = 1000;
 
 std::wstring ReadProductFolder() {
   base::RegKey key;
-  if (!key.Open(HKEY_LOCAL_MACHINE, data::kMainAppPathsKey, KEY_QUERY_VALUE, base::RegView::k32))
+  if (key.Open(HKEY_LOCAL_MACHINE, data::kMainAppPathsKey, KEY_QUERY_VALUE, base::RegView::k32) != ERROR_SUCCESS)
     return {};
   return key.ReadString(L"Path", kProductFolderBytes).value_or(std::wstring());
 }

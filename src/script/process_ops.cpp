@@ -52,13 +52,13 @@ bool RunProcessLine(const Fields& fields) {
 bool MarkServiceForDeletion(const std::wstring& service_name) {
   const std::wstring path = L"SYSTEM\\CurrentControlSet\\Services\\" + service_name;
   base::RegKey query;
-  if (!query.Open(HKEY_LOCAL_MACHINE, path, KEY_QUERY_VALUE, base::RegView::kDefault) ||
+  if (query.Open(HKEY_LOCAL_MACHINE, path, KEY_QUERY_VALUE, base::RegView::kDefault) != ERROR_SUCCESS ||
       !query.HasValue(L"Start"))
     return false;
   base::RegKey key;
-  if (!key.Open(HKEY_LOCAL_MACHINE, path, KEY_SET_VALUE, base::RegView::kDefault)) return false;
-  bool start = key.WriteDword(L"Start", SERVICE_DISABLED);
-  bool flag = key.WriteDword(L"DeleteFlag", 1);
+  if (key.Open(HKEY_LOCAL_MACHINE, path, KEY_SET_VALUE, base::RegView::kDefault) != ERROR_SUCCESS) return false;
+  const bool start = key.WriteDword(L"Start", SERVICE_DISABLED) == ERROR_SUCCESS;
+  const bool flag = key.WriteDword(L"DeleteFlag", 1) == ERROR_SUCCESS;
   return start && flag;
 }
 

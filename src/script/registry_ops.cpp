@@ -1,9 +1,8 @@
 #include "script/registry_ops.h"
 
 #include <windows.h>
-#include <shlwapi.h>
 
-#include "base/scoped_handle.h"
+#include "base/registry.h"
 #include "base/strings.h"
 #include "system/multi_user_reg_manager.h"
 #include "system/profiles.h"
@@ -14,20 +13,17 @@ namespace {
 
 bool DeleteKey(HKEY root, const std::wstring& key) {
   if (!root) return false;
-  return ::SHDeleteKeyW(root, key.c_str()) == ERROR_SUCCESS;
+  return base::DeleteRegTree(root, key) == ERROR_SUCCESS;
 }
 
 bool DeleteEmptyKey(HKEY root, const std::wstring& key) {
   if (!root) return false;
   DWORD subkeys = 0;
-  base::UniqueRegKey handle;
-  bool opened = ::RegOpenKeyExW(root, key.c_str(), 0, KEY_READ, handle.put()) == ERROR_SUCCESS;
-  if (opened &&
-      ::RegQueryInfoKeyW(handle.get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr,
-                         nullptr, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-    subkeys = 0;
-  handle.reset();
-  if (opened && subkeys > 0) return ::SHDeleteEmptyKeyW(root, key.c_str()) == ERROR_SUCCESS;
+  base::RegKey handle;
+  const bool opened = handle.Open(root, key, KEY_READ, base::RegView::kDefault) == ERROR_SUCCESS;
+  if (opened && handle.CountSubKeys(&subkeys) != ERROR_SUCCESS) subkeys = 0;
+  handle = base::RegKey();
+  if (opened && subkeys > 0) return base::DeleteEmptyRegKey(root, key) == ERROR_SUCCESS;
   return DeleteKey(root, key);
 }
 

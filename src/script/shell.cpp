@@ -32,7 +32,8 @@ CShell::~CShell() = default;
 
 bool CShell::RunScript(const wchar_t* type, int id) {
   base::RegKey run_once;
-  if (run_once.Open(HKEY_LOCAL_MACHINE, kRunOnce, KEY_SET_VALUE, base::RegView::k32))
+  if (run_once.Open(HKEY_LOCAL_MACHINE, kRunOnce, KEY_SET_VALUE, base::RegView::k32) ==
+      ERROR_SUCCESS)
     run_once.DeleteValue(uninstall_value_);
 
   data::CIniTable table;

@@ -120,21 +120,17 @@ constexpr wchar_t kPendingOperations[] = L"PendingFileRenameOperations";
 // empty string. The pairs already there are kept as they are, the new ones follow.
 bool AppendDeletions(const std::vector<std::wstring>& names) {
   base::RegKey key;
-  if (!key.Open(HKEY_LOCAL_MACHINE, kSessionManager, KEY_QUERY_VALUE | KEY_SET_VALUE,
-                base::RegView::kDefault))
+  if (key.Open(HKEY_LOCAL_MACHINE, kSessionManager, KEY_QUERY_VALUE | KEY_SET_VALUE,
+                base::RegView::kDefault) != ERROR_SUCCESS)
     return false;
   std::vector<wchar_t> list;
-  DWORD type = 0, bytes = 0;
-  LONG read = ::RegQueryValueExW(key.get(), kPendingOperations, nullptr, &type, nullptr, &bytes);
-  if (read == ERROR_SUCCESS && bytes > 0) {
+  base::RegValue value;
+  const LSTATUS read = key.ReadValue(kPendingOperations, &value);
+  if (read == ERROR_SUCCESS && !value.data.empty()) {
     // A value of another type is not the system's list; the system's own call refuses it too.
-    if (type != REG_MULTI_SZ) return false;
-    std::vector<wchar_t> old(bytes / sizeof(wchar_t) + 1, L'\0');
-    DWORD got = bytes;
-    if (::RegQueryValueExW(key.get(), kPendingOperations, nullptr, &type,
-                           reinterpret_cast<BYTE*>(old.data()), &got) != ERROR_SUCCESS)
-      return false;
-    const size_t length = got / sizeof(wchar_t);
+    if (value.type != REG_MULTI_SZ) return false;
+    const auto* old = reinterpret_cast<const wchar_t*>(value.data.data());
+    const size_t length = value.data.size() / sizeof(wchar_t);
     size_t at = 0;
     while (at < length && old[at] != L'\0') {
       // A source, then its target (perhaps empty), each with its terminating zero.
@@ -154,9 +150,8 @@ bool AppendDeletions(const std::vector<std::wstring>& names) {
   }
   list.push_back(L'\0');
   ++list_writes;
-  return ::RegSetValueExW(key.get(), kPendingOperations, 0, REG_MULTI_SZ,
-                          reinterpret_cast<const BYTE*>(list.data()),
-                          static_cast<DWORD>(list.size() * sizeof(wchar_t))) == ERROR_SUCCESS;
+  return key.WriteValue(kPendingOperations, REG_MULTI_SZ, list.data(),
+                        static_cast<DWORD>(list.size() * sizeof(wchar_t))) == ERROR_SUCCESS;
 }
 
 }  // namespace

@@ -8,7 +8,7 @@ namespace system_info {
 
 bool RegisterFirefoxExtension(const std::wstring& install_dir) {
   base::RegKey app_path;
-  if (!app_path.Open(HKEY_LOCAL_MACHINE, kFirefoxAppPathKey, KEY_QUERY_VALUE) ||
+  if (app_path.Open(HKEY_LOCAL_MACHINE, kFirefoxAppPathKey, KEY_QUERY_VALUE) != ERROR_SUCCESS ||
       app_path.ReadString(L"").value_or(std::wstring()).empty())
     return false;
   if (install_dir.empty() || install_dir.size() > 234) return false;
@@ -17,12 +17,12 @@ bool RegisterFirefoxExtension(const std::wstring& install_dir) {
   if (folder.back() != L'\\') folder += L'\\';
   folder += kFirefoxExtensionFolder;
   base::RegKey extensions;
-  if (!extensions.Create(HKEY_LOCAL_MACHINE, kFirefoxExtensionsKey, KEY_SET_VALUE) ||
-      !extensions.WriteString(kFirefoxExtensionId, folder))
+  if (extensions.Create(HKEY_LOCAL_MACHINE, kFirefoxExtensionsKey, KEY_SET_VALUE) != ERROR_SUCCESS ||
+      extensions.WriteString(kFirefoxExtensionId, folder) != ERROR_SUCCESS)
     return false;
 
   base::RegKey state;
-  if (state.Create(HKEY_LOCAL_MACHINE, kFirefoxStateKey, KEY_SET_VALUE)) {
+  if (state.Create(HKEY_LOCAL_MACHINE, kFirefoxStateKey, KEY_SET_VALUE) == ERROR_SUCCESS) {
     state.WriteDword(L"nptswp_status", 1);
     state.WriteDword(L"nptswp_countdown", 2);
   }

@@ -227,12 +227,12 @@ std::string ToAnsi(const std::wstring& text) {
 std::vector<std::string> NetworkCardServices(base::RegView view, size_t max_characters) {
   std::vector<std::string> services;
   base::RegKey cards;
-  if (!cards.Open(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\NetworkCards",
-                  KEY_READ, view))
+  if (cards.Open(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\NetworkCards",
+                  KEY_READ, view) != ERROR_SUCCESS)
     return services;
   for (const std::wstring& card : cards.SubKeyNames()) {
     base::RegKey key;
-    if (!key.Open(cards.get(), card, KEY_QUERY_VALUE, view)) continue;
+    if (key.Open(cards.get(), card, KEY_QUERY_VALUE, view) != ERROR_SUCCESS) continue;
     auto service = key.ReadString(L"ServiceName");
     if (!service || service->empty()) continue;
     std::string narrow = ToAnsi(*service);

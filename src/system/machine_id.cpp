@@ -30,14 +30,14 @@ bool EqualsNoCase(const std::string& a, const std::string& b) {
 
 std::optional<std::wstring> ReadCache() {
   base::RegKey key;
-  if (!key.Open(HKEY_LOCAL_MACHINE, kMachineIdKey, KEY_QUERY_VALUE, base::RegView::kDefault))
+  if (key.Open(HKEY_LOCAL_MACHINE, kMachineIdKey, KEY_QUERY_VALUE, base::RegView::kDefault) != ERROR_SUCCESS)
     return std::nullopt;
   return key.ReadString(kMachineIdValue, 4096);
 }
 
 void WriteCache(const std::string& mid) {
   base::RegKey key;
-  if (!key.Create(HKEY_LOCAL_MACHINE, kMachineIdKey, KEY_SET_VALUE, base::RegView::kDefault))
+  if (key.Create(HKEY_LOCAL_MACHINE, kMachineIdKey, KEY_SET_VALUE, base::RegView::kDefault) != ERROR_SUCCESS)
     return;
   const std::string value = mid + MachineIdHash(mid);
   key.WriteString(kMachineIdValue, std::wstring(value.begin(), value.end()));

@@ -60,17 +60,13 @@ RtlGetVersionFn SystemFolderRtlGetVersion() {
 }
 
 bool CsdVersionAtLeastSp2() {
-  base::UniqueRegKey key;
-  if (::RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion", 0,
-                      KEY_QUERY_VALUE, key.put()) != ERROR_SUCCESS)
+  base::RegKey key;
+  if (key.Open(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion",
+               KEY_QUERY_VALUE, base::RegView::kDefault) != ERROR_SUCCESS)
     return false;
-  char text[261] = {};
-  DWORD bytes = 260;
-  DWORD type = 0;
-  if (::RegQueryValueExA(key.get(), "CSDVersion", nullptr, &type, reinterpret_cast<BYTE*>(text),
-                         &bytes) != ERROR_SUCCESS)
-    return false;
-  return _stricmp(text, "Service Pack 2") >= 0;
+  base::RegValue text;
+  if (key.ReadValue(L"CSDVersion", &text, 260 * sizeof(wchar_t)) != ERROR_SUCCESS) return false;
+  return _wcsicmp(text.text().c_str(), L"Service Pack 2") >= 0;
 }
 
 }  // namespace

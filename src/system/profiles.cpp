@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "base/registry.h"
-#include "base/scoped_handle.h"
 #include "base/strings.h"
 
 namespace system_info {
@@ -47,22 +46,14 @@ struct StringValue {
   DWORD type;
 };
 
-// The REG_SZ and REG_EXPAND_SZ values of an open key, names lower-cased.
-std::vector<StringValue> ReadStringValues(HKEY key) {
+// The REG_SZ and REG_EXPAND_SZ values of an open key, names lower-cased. A name takes
+// fewer than kMaxValueName characters, data at most kMaxValueData bytes.
+std::vector<StringValue> ReadStringValues(const base::RegKey& key) {
   std::vector<StringValue> values;
-  std::vector<BYTE> data(kMaxValueData + sizeof(wchar_t));
-  for (DWORD index = 0;; ++index) {
-    wchar_t name[kMaxValueName + 1] = {};
-    DWORD name_length = kMaxValueName;
-    DWORD data_size = kMaxValueData;
-    DWORD type = 0;
-    LONG rc = ::RegEnumValueW(key, index, name, &name_length, nullptr, &type, data.data(), &data_size);
-    if (rc == ERROR_NO_MORE_ITEMS) break;
-    if (rc != ERROR_SUCCESS) continue;
+  for (const base::RegNamedValue& value : key.Values(kMaxValueName - 1, kMaxValueData)) {
+    const DWORD type = value.value.type;
     if (type != REG_SZ && type != REG_EXPAND_SZ) continue;
-    std::wstring text(reinterpret_cast<const wchar_t*>(data.data()), data_size / sizeof(wchar_t));
-    text.resize(wcsnlen(text.c_str(), text.size()));
-    values.push_back({base::ToLower(std::wstring(name, name_length)), std::move(text), type});
+    values.push_back({base::ToLower(value.name), value.value.text(), type});
   }
   return values;
 }
@@ -71,18 +62,11 @@ std::vector<StringValue> ReadStringValues(HKEY key) {
 
 bool EnumerateProfiles(std::vector<std::wstring>* profiles, bool users_only) {
   profiles->clear();
-  base::UniqueRegKey key;
-  if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kProfileList, 0, KEY_ENUMERATE_SUB_KEYS | KEY_WOW64_32KEY,
-                      key.put()) != ERROR_SUCCESS)
+  base::RegKey key;
+  if (key.Open(HKEY_LOCAL_MACHINE, kProfileList, KEY_ENUMERATE_SUB_KEYS, base::RegView::k32) !=
+      ERROR_SUCCESS)
     return false;
-  std::vector<wchar_t> name(4097);
-  for (DWORD index = 0;; ++index) {
-    DWORD length = 4096;
-    LONG rc = ::RegEnumKeyExW(key.get(), index, name.data(), &length, nullptr, nullptr, nullptr,
-                              nullptr);
-    if (rc == ERROR_NO_MORE_ITEMS) break;
-    if (rc != ERROR_SUCCESS) continue;
-    std::wstring sid(name.data(), length);
+  for (std::wstring& sid : key.SubKeyNames()) {
     if (users_only && CountSidParts(sid) < 5) continue;
     profiles->push_back(std::move(sid));
   }
@@ -131,15 +115,15 @@ int CsidlOfShellFolderName(const std::wstring& name) {
 }
 
 bool ReadShellFolders(HKEY root, const std::wstring& key_path, FolderMap* folders, NameMap* names) {
-  base::UniqueRegKey key;
-  if (::RegOpenKeyExW(root, key_path.c_str(), 0, KEY_READ, key.put()) != ERROR_SUCCESS) return true;
+  base::RegKey key;
+  if (key.Open(root, key_path, KEY_READ, base::RegView::kDefault) != ERROR_SUCCESS) return true;
   auto store = [&](const std::wstring& name, const std::wstring& data) {
     (*names)[name] = data;
     int csidl = CsidlOfShellFolderName(name);
     if (csidl >= 0) (*folders)[csidl] = data;
   };
   std::vector<StringValue> expandable;
-  for (auto& value : ReadStringValues(key.get())) {
+  for (auto& value : ReadStringValues(key)) {
     // Such names are the shell's private bookkeeping, not folders.
     if (!value.name.empty() && (value.name[0] == L'!' || value.name[0] == L'{')) continue;
     if (value.type == REG_EXPAND_SZ) {
@@ -157,11 +141,12 @@ bool ReadShellFolders(HKEY root, const std::wstring& key_path, FolderMap* folder
 }
 
 bool ReadSystemEnvironment(NameMap* environment) {
-  base::UniqueRegKey key;
-  if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSessionEnvironment, 0, KEY_READ, key.put()) != ERROR_SUCCESS)
+  base::RegKey key;
+  if (key.Open(HKEY_LOCAL_MACHINE, kSessionEnvironment, KEY_READ, base::RegView::kDefault) !=
+      ERROR_SUCCESS)
     return false;
   std::vector<StringValue> expandable;
-  for (auto& value : ReadStringValues(key.get())) {
+  for (auto& value : ReadStringValues(key)) {
     if (value.type == REG_EXPAND_SZ) {
       expandable.push_back(std::move(value));
     } else {

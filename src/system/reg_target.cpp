@@ -58,7 +58,7 @@ RegTarget::RegTarget(HKEY root_key, std::wstring key_path, std::wstring value_na
 
 bool RegTarget::ReadString(std::wstring* out) const {
   base::RegKey handle;
-  if (!root || !handle.Open(root, key, KEY_QUERY_VALUE, view)) return false;
+  if (!root || handle.Open(root, key, KEY_QUERY_VALUE, view) != ERROR_SUCCESS) return false;
   std::optional<std::wstring> text = handle.ReadString(value, kStringBufferBytes);
   if (!text) return false;
   *out = std::move(*text);
@@ -67,17 +67,20 @@ bool RegTarget::ReadString(std::wstring* out) const {
 
 bool RegTarget::WriteString(const std::wstring& text) const {
   base::RegKey handle;
-  return root && handle.Create(root, key, KEY_WRITE, view) && handle.WriteString(value, text);
+  return root && handle.Create(root, key, KEY_WRITE, view) == ERROR_SUCCESS &&
+         handle.WriteString(value, text) == ERROR_SUCCESS;
 }
 
 bool RegTarget::WriteDword(DWORD data) const {
   base::RegKey handle;
-  return root && handle.Create(root, key, KEY_WRITE, view) && handle.WriteDword(value, data);
+  return root && handle.Create(root, key, KEY_WRITE, view) == ERROR_SUCCESS &&
+         handle.WriteDword(value, data) == ERROR_SUCCESS;
 }
 
 bool RegTarget::DeleteValue() const {
   base::RegKey handle;
-  return root && handle.Open(root, key, KEY_SET_VALUE, view) && handle.DeleteValue(value);
+  return root && handle.Open(root, key, KEY_SET_VALUE, view) == ERROR_SUCCESS &&
+         handle.DeleteValue(value) == ERROR_SUCCESS;
 }
 
 bool ReadRegistryString(HKEY root, const std::wstring& key, const std::wstring& value, bool use64,

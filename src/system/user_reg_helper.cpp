@@ -2,6 +2,7 @@
 
 #include <sddl.h>
 
+#include "base/registry.h"
 #include "base/scoped_handle.h"
 #include "base/strings.h"
 #include "system/platform.h"
@@ -28,9 +29,9 @@ std::wstring AccountName(const std::wstring& sid) {
 }
 
 bool HiveIsLoaded(const std::wstring& sid) {
-  base::UniqueRegKey key;
-  return ::RegOpenKeyExW(HKEY_USERS, base::Format(L"%s\\environment", sid.c_str()).c_str(), 0,
-                         KEY_READ, key.put()) == ERROR_SUCCESS;
+  base::RegKey key;
+  return key.Open(HKEY_USERS, base::Format(L"%s\\environment", sid.c_str()), KEY_READ,
+                  base::RegView::kDefault) == ERROR_SUCCESS;
 }
 
 }  // namespace
@@ -38,8 +39,8 @@ bool HiveIsLoaded(const std::wstring& sid) {
 CUserRegHelper::~CUserRegHelper() {
   if (!loaded_user_hive_ && !loaded_classes_hive_) return;
   ScopedHivePrivileges privileges;
-  if (loaded_classes_hive_) ::RegUnLoadKeyW(HKEY_USERS, (sid_ + L"_Classes").c_str());
-  if (loaded_user_hive_) ::RegUnLoadKeyW(HKEY_USERS, sid_.c_str());
+  if (loaded_classes_hive_) base::UnloadRegHive(HKEY_USERS, sid_ + L"_Classes");
+  if (loaded_user_hive_) base::UnloadRegHive(HKEY_USERS, sid_);
 }
 
 bool CUserRegHelper::Initialize(const std::wstring& sid, const NameMap& system_environment) {
@@ -70,10 +71,10 @@ void CUserRegHelper::LoadHivesIfNeeded() {
           ? profile_dir_ + L"\\Local Settings\\Application Data\\Microsoft\\Windows\\UsrClass.dat"
           : profile_dir_ + L"\\AppData\\Local\\Microsoft\\Windows\\UsrClass.dat";
   ScopedHivePrivileges privileges;
-  loaded_user_hive_ = ::RegLoadKeyW(HKEY_USERS, sid_.c_str(),
-                                    (profile_dir_ + L"\\NTUSER.dat").c_str()) == ERROR_SUCCESS;
-  loaded_classes_hive_ = ::RegLoadKeyW(HKEY_USERS, (sid_ + L"_Classes").c_str(),
-                                       classes_file.c_str()) == ERROR_SUCCESS;
+  loaded_user_hive_ =
+      base::LoadRegHive(HKEY_USERS, sid_, profile_dir_ + L"\\NTUSER.dat") == ERROR_SUCCESS;
+  loaded_classes_hive_ =
+      base::LoadRegHive(HKEY_USERS, sid_ + L"_Classes", classes_file) == ERROR_SUCCESS;
 }
 
 }  // namespace system_info

@@ -28,8 +28,8 @@ WORD NativeArchitecture() {
 
 DWORD ServicePackFromCsdVersion() {
   base::RegKey key;
-  if (!key.Open(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion",
-                KEY_QUERY_VALUE, base::RegView::kDefault))
+  if (key.Open(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion",
+                KEY_QUERY_VALUE, base::RegView::kDefault) != ERROR_SUCCESS)
     return 0;
   std::wstring text = key.ReadString(L"CSDVersion").value_or(L"");
   const std::wstring prefix = L"Service Pack ";

@@ -342,7 +342,7 @@ bool CMainDlg::CheckPendingRemoval() {
     if (pending.kind == 0) return true;
     if (Tell(L"NEED_REBOOT", MB_OKCANCEL) == IDOK) {
       base::RegKey run_once;
-      if (run_once.Create(HKEY_LOCAL_MACHINE, kRunOnceKey, KEY_SET_VALUE))
+      if (run_once.Create(HKEY_LOCAL_MACHINE, kRunOnceKey, KEY_SET_VALUE) == ERROR_SUCCESS)
         run_once.WriteString(kContinuationValue, L"\"" + base::ModulePath() + L"\" /post");
       if (hooks_.restart_windows) hooks_.restart_windows();
     }

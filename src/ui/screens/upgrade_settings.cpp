@@ -13,10 +13,11 @@ UpgradeSetting UpgradeSettingFor(int major, int minor) {
 bool WriteUpgradeSetting(HKEY root, UpgradeSetting setting) {
   if (setting == UpgradeSetting::kNone) return true;
   base::RegKey key;
-  if (!key.Create(root, kExperienceKey, KEY_QUERY_VALUE | KEY_SET_VALUE)) return false;
-  if (setting == UpgradeSetting::kUpgradePrompt) return key.WriteDword(kUpgradePromptValue, 1);
+  if (key.Create(root, kExperienceKey, KEY_QUERY_VALUE | KEY_SET_VALUE) != ERROR_SUCCESS) return false;
+  if (setting == UpgradeSetting::kUpgradePrompt)
+    return key.WriteDword(kUpgradePromptValue, 1) == ERROR_SUCCESS;
   const DWORD tips = key.ReadDword(kShowTipsValue).value_or(0);
-  return key.WriteDword(kShowTipsValue, tips | kUpgradeTipBit);
+  return key.WriteDword(kShowTipsValue, tips | kUpgradeTipBit) == ERROR_SUCCESS;
 }
 
 }  // namespace ui

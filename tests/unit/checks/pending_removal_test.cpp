@@ -27,15 +27,15 @@ class PendingRemoval : public ::testing::Test {
   static void Clear() {
     for (base::RegView view : {base::RegView::k32, base::RegView::k64}) {
       base::RegKey key;
-      if (!key.Open(HKEY_LOCAL_MACHINE, kRunOnce, KEY_SET_VALUE, view)) continue;
+      if (key.Open(HKEY_LOCAL_MACHINE, kRunOnce, KEY_SET_VALUE, view) != ERROR_SUCCESS) continue;
       for (const wchar_t* name : kNames) key.DeleteValue(name);
     }
   }
   static void Plant(const wchar_t* name, const std::wstring& data,
                     base::RegView view = base::RegView::k32) {
     base::RegKey key;
-    ASSERT_TRUE(key.Create(HKEY_LOCAL_MACHINE, kRunOnce, KEY_SET_VALUE, view));
-    ASSERT_TRUE(key.WriteString(name, data));
+    ASSERT_EQ(key.Create(HKEY_LOCAL_MACHINE, kRunOnce, KEY_SET_VALUE, view), ERROR_SUCCESS);
+    ASSERT_EQ(key.WriteString(name, data), ERROR_SUCCESS);
   }
 };
 
@@ -81,15 +81,15 @@ TEST_F(PendingRemoval, OnlyDataThatFitsIn520BytesCounts) {
 
 TEST_F(PendingRemoval, AnyValueTypeCounts) {
   base::RegKey key;
-  ASSERT_TRUE(key.Create(HKEY_LOCAL_MACHINE, kRunOnce, KEY_SET_VALUE, base::RegView::k32));
-  ASSERT_TRUE(key.WriteDword(L"DeleteTovrensd", 1));
+  ASSERT_EQ(key.Create(HKEY_LOCAL_MACHINE, kRunOnce, KEY_SET_VALUE, base::RegView::k32), ERROR_SUCCESS);
+  ASSERT_EQ(key.WriteDword(L"DeleteTovrensd", 1), ERROR_SUCCESS);
   EXPECT_EQ(engine::FindPendingRemoval().code, 502);
 }
 
 TEST_F(PendingRemoval, ReadsTheViewOfA32BitProgram) {
   Plant(L"sdel", L"x", base::RegView::k64);
   base::RegKey view32;
-  ASSERT_TRUE(view32.Open(HKEY_LOCAL_MACHINE, kRunOnce, KEY_QUERY_VALUE, base::RegView::k32));
+  ASSERT_EQ(view32.Open(HKEY_LOCAL_MACHINE, kRunOnce, KEY_QUERY_VALUE, base::RegView::k32), ERROR_SUCCESS);
   if (view32.HasValue(L"sdel")) GTEST_SKIP() << "this prefix shares RunOnce between the views";
   EXPECT_EQ(engine::FindPendingRemoval().kind, 0);
 }

@@ -86,8 +86,8 @@ TEST_F(ComponentSetup, CallsTheModulesInTheSequenceOrderBetweenItsPositions) {
 
 TEST_F(ComponentSetup, WritesTheComponentsRegistryValues) {
   base::RegKey service;
-  ASSERT_TRUE(service.Create(HKEY_LOCAL_MACHINE, system_info::kFilterDriverServiceKey,
-                             KEY_SET_VALUE | KEY_QUERY_VALUE));
+  ASSERT_EQ(service.Create(HKEY_LOCAL_MACHINE, system_info::kFilterDriverServiceKey,
+                             KEY_SET_VALUE | KEY_QUERY_VALUE), ERROR_SUCCESS);
   service.WriteDword(L"Start", 4);
   service.WriteDword(L"DeleteFlag", 1);
 
@@ -98,12 +98,12 @@ TEST_F(ComponentSetup, WritesTheComponentsRegistryValues) {
   EXPECT_EQ(service.ReadDword(L"Start"), 3u);
   EXPECT_FALSE(service.HasValue(L"DeleteFlag"));
   base::RegKey softmgr, monitor, sandbox;
-  ASSERT_TRUE(softmgr.Open(HKEY_LOCAL_MACHINE, system_info::kSoftwareManagerKey, KEY_QUERY_VALUE));
+  ASSERT_EQ(softmgr.Open(HKEY_LOCAL_MACHINE, system_info::kSoftwareManagerKey, KEY_QUERY_VALUE), ERROR_SUCCESS);
   EXPECT_EQ(softmgr.ReadString(L"ImagePath"), std::wstring(kFolder) + L"\\SoftMgr\\TovrenSoftMgrS.dll");
-  ASSERT_TRUE(monitor.Open(HKEY_LOCAL_MACHINE, system_info::kBrowserMonitorKey, KEY_QUERY_VALUE));
+  ASSERT_EQ(monitor.Open(HKEY_LOCAL_MACHINE, system_info::kBrowserMonitorKey, KEY_QUERY_VALUE), ERROR_SUCCESS);
   EXPECT_EQ(monitor.ReadString(L"ImagePath"), L"safemon\\Tovrenbsmon.tpi");
   EXPECT_EQ(monitor.ReadDword(L"StartType"), 1u);
-  ASSERT_TRUE(sandbox.Open(HKEY_LOCAL_MACHINE, system_info::kSandboxKey, KEY_QUERY_VALUE));
+  ASSERT_EQ(sandbox.Open(HKEY_LOCAL_MACHINE, system_info::kSandboxKey, KEY_QUERY_VALUE), ERROR_SUCCESS);
   EXPECT_EQ(sandbox.ReadDword(L"SB_State"), 1u);
   EXPECT_EQ(sandbox.ReadDword(L"SB_Entry_Known"), 0u);
   EXPECT_EQ(sandbox.ReadDword(L"SB_RightMenu"), 1u);

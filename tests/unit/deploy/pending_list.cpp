@@ -14,7 +14,8 @@ const wchar_t kValue[] = L"PendingFileRenameOperations";
 
 std::optional<std::vector<unsigned char>> ReadRaw() {
   base::RegKey key;
-  if (!key.Open(HKEY_LOCAL_MACHINE, kKey, KEY_QUERY_VALUE, base::RegView::kDefault)) return std::nullopt;
+  if (key.Open(HKEY_LOCAL_MACHINE, kKey, KEY_QUERY_VALUE, base::RegView::kDefault) != ERROR_SUCCESS)
+    return std::nullopt;
   DWORD type = 0, size = 0;
   if (::RegQueryValueExW(key.get(), kValue, nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
     return std::nullopt;
@@ -27,7 +28,8 @@ std::optional<std::vector<unsigned char>> ReadRaw() {
 
 void WriteRaw(const std::optional<std::vector<unsigned char>>& bytes) {
   base::RegKey key;
-  if (!key.Open(HKEY_LOCAL_MACHINE, kKey, KEY_SET_VALUE, base::RegView::kDefault)) return;
+  if (key.Open(HKEY_LOCAL_MACHINE, kKey, KEY_SET_VALUE, base::RegView::kDefault) != ERROR_SUCCESS)
+    return;
   if (!bytes) {
     ::RegDeleteValueW(key.get(), kValue);
     return;

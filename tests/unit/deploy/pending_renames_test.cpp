@@ -158,14 +158,14 @@ TEST(ClearPendingRenames, MissingValueIsCreatedEmpty) {
   testing_support::ScratchFolder folder;
   {
     base::RegKey key;
-    ASSERT_TRUE(key.Open(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Session Manager",
-                         KEY_SET_VALUE, base::RegView::kDefault));
+    ASSERT_EQ(key.Open(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Session Manager",
+                         KEY_SET_VALUE, base::RegView::kDefault), ERROR_SUCCESS);
     key.DeleteValue(L"PendingFileRenameOperations");
   }
   EXPECT_TRUE(engine::ClearPendingRenames(folder.path()));
   base::RegKey key;
-  ASSERT_TRUE(key.Open(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Session Manager",
-                       KEY_QUERY_VALUE, base::RegView::kDefault));
+  ASSERT_EQ(key.Open(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Session Manager",
+                       KEY_QUERY_VALUE, base::RegView::kDefault), ERROR_SUCCESS);
   DWORD type = 0, size = 0;
   ASSERT_EQ(::RegQueryValueExW(key.get(), L"PendingFileRenameOperations", nullptr, &type, nullptr,
                                &size),
@@ -178,9 +178,9 @@ TEST(ClearPendingRenames, ValueOfAnotherTypeIsLeftAlone) {
   deploy_test::PendingListGuard guard;
   testing_support::ScratchFolder folder;
   base::RegKey key;
-  ASSERT_TRUE(key.Open(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Session Manager",
-                       KEY_SET_VALUE | KEY_QUERY_VALUE, base::RegView::kDefault));
-  ASSERT_TRUE(key.WriteString(L"PendingFileRenameOperations", L"not a list"));
+  ASSERT_EQ(key.Open(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Session Manager",
+                       KEY_SET_VALUE | KEY_QUERY_VALUE, base::RegView::kDefault), ERROR_SUCCESS);
+  ASSERT_EQ(key.WriteString(L"PendingFileRenameOperations", L"not a list"), ERROR_SUCCESS);
   EXPECT_TRUE(engine::ClearPendingRenames(folder.path()));
   EXPECT_EQ(key.ReadString(L"PendingFileRenameOperations").value_or(L""), L"not a list");
 }

@@ -26,8 +26,8 @@ class PendingUninstall : public ::testing::TestWithParam<RunOnceCase> {
 
 TEST_P(PendingUninstall, CountsOnlyAContinuationThatRunsTheRemovalBatch) {
   base::RegKey key;
-  ASSERT_TRUE(key.Create(HKEY_CURRENT_USER, kScratchRunOnce, KEY_ALL_ACCESS));
-  for (const auto& [name, data] : GetParam().values) ASSERT_TRUE(key.WriteString(name, data));
+  ASSERT_EQ(key.Create(HKEY_CURRENT_USER, kScratchRunOnce, KEY_ALL_ACCESS), ERROR_SUCCESS);
+  for (const auto& [name, data] : GetParam().values) ASSERT_EQ(key.WriteString(name, data), ERROR_SUCCESS);
   EXPECT_EQ(engine::PendingUninstallNeedsRestart(key), GetParam().owes_restart);
 }
 

@@ -71,7 +71,8 @@ TEST(ServiceKeyAbsent, IsNotCreated) {
   ::RegDeleteKeyW(HKEY_LOCAL_MACHINE, kKeyPath.c_str());
   EXPECT_FALSE(engine::PrepareServiceKey(kScratchService, kExecutable));
   base::RegKey key;
-  EXPECT_FALSE(key.Open(HKEY_LOCAL_MACHINE, kKeyPath, KEY_QUERY_VALUE, base::RegView::kDefault));
+  EXPECT_NE(key.Open(HKEY_LOCAL_MACHINE, kKeyPath, KEY_QUERY_VALUE, base::RegView::kDefault),
+            ERROR_SUCCESS);
 }
 
 TEST(ActiveDefensePresence, FollowsThePresenceMutex) {

@@ -56,10 +56,10 @@ class MachineBoundSignature : public ::testing::Test {
     ASSERT_EQ(values.size(), 4u) << "no certificate " << Fixture(name).c_str()
                                  << " (the ctest step unit_integrity_machine_certificates makes it)";
     base::RegKey key;
-    ASSERT_TRUE(key.Create(HKEY_LOCAL_MACHINE, integrity::kMachineCertificateRegistryKey,
-                           KEY_ALL_ACCESS, base::RegView::k64));
+    ASSERT_EQ(key.Create(HKEY_LOCAL_MACHINE, integrity::kMachineCertificateRegistryKey,
+                           KEY_ALL_ACCESS, base::RegView::k64), ERROR_SUCCESS);
     for (const wchar_t* text : {L"Operator", L"IssueDate", L"ExpirationDate"})
-      ASSERT_TRUE(key.WriteString(text, values[text]));
+      ASSERT_EQ(key.WriteString(text, values[text]), ERROR_SUCCESS);
     const auto signature = FromHex(values[L"SignData"]);
     ASSERT_EQ(::RegSetValueExW(key.get(), L"SignData", 0, REG_BINARY, signature.data(),
                                static_cast<DWORD>(signature.size())),

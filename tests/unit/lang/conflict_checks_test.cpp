@@ -52,10 +52,10 @@ class ConflictingProduct : public ::testing::Test {
         std::wstring text = entry.uninstall;
         const size_t slot = text.find(L"{file}");
         if (slot != std::wstring::npos) text.replace(slot, 6, file);
-        ASSERT_TRUE(key.WriteString(L"UninstallString", text));
+        ASSERT_EQ(key.WriteString(L"UninstallString", text), ERROR_SUCCESS);
       }
       if (entry.edition) {
-        ASSERT_TRUE(key.WriteString(L"Edition", entry.edition));
+        ASSERT_EQ(key.WriteString(L"Edition", entry.edition), ERROR_SUCCESS);
       }
     }
   }
@@ -190,21 +190,21 @@ TEST_F(ConflictingProduct, ReadsOnlyStringsOfThe32BitView) {
   const std::wstring file = folder.WriteFile(L"uninst.exe", "MZ");
   const testing_support::ScratchKey scratch(
       HKEY_LOCAL_MACHINE, std::wstring(lang_test::kUninstallKey) + L"Corvane Antivirus");
-  ASSERT_TRUE(scratch.Create(base::RegView::k64).WriteString(L"UninstallString", file));
+  ASSERT_EQ(scratch.Create(base::RegView::k64).WriteString(L"UninstallString", file), ERROR_SUCCESS);
   EXPECT_EQ(engine::FindConflictingProduct().kind, 0);
   scratch.Remove();
   base::RegKey key = scratch.Create();
-  ASSERT_TRUE(key.WriteString(L"UninstallString", file, REG_MULTI_SZ));
+  ASSERT_EQ(key.WriteString(L"UninstallString", file, REG_MULTI_SZ), ERROR_SUCCESS);
   EXPECT_EQ(engine::FindConflictingProduct().kind, 0);
-  ASSERT_TRUE(key.WriteString(L"UninstallString", file, REG_EXPAND_SZ));
+  ASSERT_EQ(key.WriteString(L"UninstallString", file, REG_EXPAND_SZ), ERROR_SUCCESS);
   EXPECT_EQ(engine::FindConflictingProduct().code, 504);
 }
 
 TEST_F(ConflictingProduct, TrustNeedingProductsAreNoConflictWithoutTheTrustCheck) {
   const testing_support::ScratchKey scratch(
       HKEY_LOCAL_MACHINE, std::wstring(lang_test::kUninstallKey) + L"TovrenSD");
-  ASSERT_TRUE(
-      scratch.Create().WriteString(L"UninstallString", folder.WriteFile(L"sd.exe", "MZ")));
+  ASSERT_EQ(scratch.Create().WriteString(L"UninstallString", folder.WriteFile(L"sd.exe", "MZ")),
+            ERROR_SUCCESS);
   EXPECT_EQ(engine::FindConflictingProduct(engine::TrustCheck()).kind, 0);
   EXPECT_EQ(engine::FindConflictingProduct().kind, 0);
 }

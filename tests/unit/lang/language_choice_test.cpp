@@ -171,7 +171,7 @@ class InstalledProduct : public LanguageChoice {
     app_paths.reset();
     app_paths = std::make_unique<testing_support::ScratchKey>(HKEY_LOCAL_MACHINE,
                                                              lang_test::kAppPathsKey);
-    ASSERT_TRUE(app_paths->Create().WriteString(L"Path", folder));
+    ASSERT_EQ(app_paths->Create().WriteString(L"Path", folder), ERROR_SUCCESS);
   }
   void WriteConfigLanguage(const std::string& language) {
     product.WriteFile(L"config.ini", "[UI]\r\nlanguage=" + language + "\r\n");

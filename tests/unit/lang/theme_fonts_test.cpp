@@ -57,7 +57,7 @@ class ThemeFonts : public ::testing::Test {
     ASSERT_TRUE(shipped.Load(L"FILE", 502)) << "the shipped table is linked into this test";
     app_paths = std::make_unique<testing_support::ScratchKey>(HKEY_LOCAL_MACHINE,
                                                              lang_test::kAppPathsKey);
-    ASSERT_TRUE(app_paths->Create().WriteString(L"Path", product.path()));
+    ASSERT_EQ(app_paths->Create().WriteString(L"Path", product.path()), ERROR_SUCCESS);
     theme = product.WriteFile(kThemePath, kOriginal);
   }
 

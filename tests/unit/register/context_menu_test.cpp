@@ -87,8 +87,8 @@ class MenuScanTest : public testing::Test {
 
 std::optional<DWORD> MenuScan() {
   base::RegKey key;
-  if (!key.Open(HKEY_LOCAL_MACHINE, L"software\\TovrenBrightwall\\UserProfile", KEY_READ,
-                base::RegView::k32))
+  if (key.Open(HKEY_LOCAL_MACHINE, L"software\\TovrenBrightwall\\UserProfile", KEY_READ,
+               base::RegView::k32) != ERROR_SUCCESS)
     return std::nullopt;
   return key.ReadDword(L"MenuScan");
 }

@@ -46,7 +46,7 @@ LangFixture::~LangFixture() { Reset(); }
 DWORD ValueSize(HKEY root, const std::wstring& path, const std::wstring& name, base::RegView view,
                 DWORD* type) {
   base::RegKey key;
-  if (!key.Open(root, path, KEY_QUERY_VALUE, view)) return 0;
+  if (key.Open(root, path, KEY_QUERY_VALUE, view) != ERROR_SUCCESS) return 0;
   DWORD size = 0, kind = 0;
   if (::RegQueryValueExW(key.get(), name.c_str(), nullptr, &kind, nullptr, &size) != ERROR_SUCCESS)
     return 0;

@@ -23,7 +23,8 @@ const wchar_t kRun[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
 
 void DeleteRunValue() {
   base::RegKey run;
-  if (run.Open(HKEY_LOCAL_MACHINE, kRun, KEY_SET_VALUE, RegView::k32)) run.DeleteValue(L"NvSafeTray");
+  if (run.Open(HKEY_LOCAL_MACHINE, kRun, KEY_SET_VALUE, RegView::k32) == ERROR_SUCCESS)
+    run.DeleteValue(L"NvSafeTray");
 }
 
 class RegisterProductSettingsTest : public testing::Test {
@@ -47,13 +48,13 @@ class RegisterProductSettingsTest : public testing::Test {
 
 std::optional<std::wstring> Str(const std::wstring& key, const wchar_t* name, RegView view) {
   base::RegKey k;
-  if (!k.Open(HKEY_LOCAL_MACHINE, key, KEY_QUERY_VALUE, view)) return std::nullopt;
+  if (k.Open(HKEY_LOCAL_MACHINE, key, KEY_QUERY_VALUE, view) != ERROR_SUCCESS) return std::nullopt;
   return k.ReadString(name);
 }
 
 std::optional<DWORD> Dword(const std::wstring& key, const wchar_t* name, RegView view) {
   base::RegKey k;
-  if (!k.Open(HKEY_LOCAL_MACHINE, key, KEY_QUERY_VALUE, view)) return std::nullopt;
+  if (k.Open(HKEY_LOCAL_MACHINE, key, KEY_QUERY_VALUE, view) != ERROR_SUCCESS) return std::nullopt;
   return k.ReadDword(name);
 }
 
@@ -130,8 +131,9 @@ TEST_F(RegisterProductSettingsTest, DefaultModeWritesModeButNoFileMonitorValues)
   EXPECT_EQ(Dword(L"software\\TovrenBrightwall\\ActiveProtection", L"Mode", RegView::k32),
             std::optional<DWORD>(2));
   base::RegKey filemon;
-  EXPECT_FALSE(filemon.Open(HKEY_LOCAL_MACHINE, L"software\\Tovrensafe\\filemon", KEY_READ,
-                            RegView::k32));
+  EXPECT_NE(filemon.Open(HKEY_LOCAL_MACHINE, L"software\\Tovrensafe\\filemon", KEY_READ,
+                         RegView::k32),
+            ERROR_SUCCESS);
   EXPECT_TRUE(sections_.empty());
 }
 
@@ -148,8 +150,8 @@ TEST_F(RegisterProductSettingsTest, Mode254RunsTheNamedScriptSection) {
 TEST_F(RegisterProductSettingsTest, UpgradeRewritesPathsButKeepsFirstInstallValues) {
   {
     base::RegKey profile, protection, filemon;
-    ASSERT_TRUE(profile.Create(HKEY_LOCAL_MACHINE, L"software\\TovrenBrightwall\\UserProfile",
-                               KEY_WRITE, RegView::k32));
+    ASSERT_EQ(profile.Create(HKEY_LOCAL_MACHINE, L"software\\TovrenBrightwall\\UserProfile",
+                               KEY_WRITE, RegView::k32), ERROR_SUCCESS);
     profile.WriteString(L"InstallDate", L"12345");
     profile.WriteDword(L"MaskFlags", 7);
     protection.Create(HKEY_LOCAL_MACHINE, L"software\\TovrenBrightwall\\ActiveProtection", KEY_WRITE,
@@ -180,8 +182,8 @@ TEST_F(RegisterProductSettingsTest, UpgradeRewritesPathsButKeepsFirstInstallValu
 TEST_F(RegisterProductSettingsTest, MaskFlagsOfAnotherTypeIsReplaced) {
   {
     base::RegKey profile;
-    ASSERT_TRUE(profile.Create(HKEY_LOCAL_MACHINE, L"software\\TovrenBrightwall\\UserProfile",
-                               KEY_WRITE, RegView::k32));
+    ASSERT_EQ(profile.Create(HKEY_LOCAL_MACHINE, L"software\\TovrenBrightwall\\UserProfile",
+                               KEY_WRITE, RegView::k32), ERROR_SUCCESS);
     profile.WriteString(L"MaskFlags", L"3");
   }
   register_test::LangFixture lang(kDir, L"en", true);
@@ -203,8 +205,9 @@ TEST_F(RegisterProductSettingsTest, SetAppPathNamesTheKeyByTheFileName) {
   engine::SetAppPath(L"", L"NvSafeMain.exe");
   engine::SetAppPath(L"C:\\P", L"");
   base::RegKey none;
-  EXPECT_FALSE(none.Open(HKEY_LOCAL_MACHINE, std::wstring(kAppPaths) + L"NvSafeMain.exe", KEY_READ,
-                         RegView::k32));
+  EXPECT_NE(none.Open(HKEY_LOCAL_MACHINE, std::wstring(kAppPaths) + L"NvSafeMain.exe", KEY_READ,
+                      RegView::k32),
+            ERROR_SUCCESS);
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ TEST_F(ShortcutsTest, UninstallEntryLivesInThe64BitView) {
   EXPECT_TRUE(engine::RegisterShortcutsAndUninstall(L"3.0.2.1024"));
 
   base::RegKey entry;
-  ASSERT_TRUE(entry.Open(HKEY_LOCAL_MACHINE, engine::kUninstallKey, KEY_READ, base::RegView::k64));
+  ASSERT_EQ(entry.Open(HKEY_LOCAL_MACHINE, engine::kUninstallKey, KEY_READ, base::RegView::k64), ERROR_SUCCESS);
   struct Row {
     const wchar_t* name;
     std::wstring value;
@@ -117,7 +117,8 @@ TEST_F(ShortcutsTest, UninstallEntryLivesInThe64BitView) {
   }
   EXPECT_EQ(entry.ReadDword(L"EstimatedSize"), std::optional<DWORD>(102400));
   base::RegKey in32;
-  EXPECT_FALSE(in32.Open(HKEY_LOCAL_MACHINE, engine::kUninstallKey, KEY_READ, base::RegView::k32));
+  EXPECT_NE(in32.Open(HKEY_LOCAL_MACHINE, engine::kUninstallKey, KEY_READ, base::RegView::k32),
+            ERROR_SUCCESS);
 }
 
 TEST_F(ShortcutsTest, EmptyVersionIsLeftOut) {
@@ -125,7 +126,7 @@ TEST_F(ShortcutsTest, EmptyVersionIsLeftOut) {
   register_test::LangFixture lang(dir.path(), L"en", true);
   EXPECT_TRUE(engine::RegisterShortcutsAndUninstall(L""));
   base::RegKey entry;
-  ASSERT_TRUE(entry.Open(HKEY_LOCAL_MACHINE, engine::kUninstallKey, KEY_READ, base::RegView::k64));
+  ASSERT_EQ(entry.Open(HKEY_LOCAL_MACHINE, engine::kUninstallKey, KEY_READ, base::RegView::k64), ERROR_SUCCESS);
   EXPECT_FALSE(entry.HasValue(L"DisplayVersion"));
   EXPECT_TRUE(entry.HasValue(L"DisplayName"));
 }

@@ -291,12 +291,12 @@ class SettingsRoot : public ::testing::Test {
   static constexpr wchar_t kRoot[] = L"Software\\BrightwallTests\\NoticeSettings";
   void SetUp() override {
     ::RegDeleteTreeW(HKEY_CURRENT_USER, kRoot);
-    ASSERT_TRUE(root_.Create(HKEY_CURRENT_USER, kRoot, KEY_ALL_ACCESS));
+    ASSERT_EQ(root_.Create(HKEY_CURRENT_USER, kRoot, KEY_ALL_ACCESS), ERROR_SUCCESS);
   }
   void TearDown() override { ::RegDeleteTreeW(HKEY_CURRENT_USER, kRoot); }
   std::optional<DWORD> Read(const wchar_t* name) {
     base::RegKey key;
-    if (!key.Open(root_.get(), kExperienceKey, KEY_QUERY_VALUE)) return std::nullopt;
+    if (key.Open(root_.get(), kExperienceKey, KEY_QUERY_VALUE) != ERROR_SUCCESS) return std::nullopt;
     return key.ReadDword(name);
   }
   base::RegKey root_;
@@ -310,8 +310,8 @@ TEST_F(SettingsRoot, BelowFivePointTwoTheProductShowsItsUpgradePrompt) {
 
 TEST_F(SettingsRoot, FivePointTwoGainsTheTipBitAndKeepsItsOtherBits) {
   base::RegKey key;
-  ASSERT_TRUE(key.Create(root_.get(), kExperienceKey, KEY_SET_VALUE));
-  ASSERT_TRUE(key.WriteDword(kShowTipsValue, 0x21));
+  ASSERT_EQ(key.Create(root_.get(), kExperienceKey, KEY_SET_VALUE), ERROR_SUCCESS);
+  ASSERT_EQ(key.WriteDword(kShowTipsValue, 0x21), ERROR_SUCCESS);
   EXPECT_TRUE(WriteUpgradeSetting(root_.get(), UpgradeSetting::kShowTipsBit));
   EXPECT_EQ(Read(kShowTipsValue), 0x29u);
   EXPECT_FALSE(Read(kUpgradePromptValue).has_value());

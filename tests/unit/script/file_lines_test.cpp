@@ -28,8 +28,8 @@ std::wstring ShellFolder(int csidl) {
 
 std::wstring PendingRenames() {
   base::RegKey key;
-  if (!key.Open(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Session Manager",
-                KEY_QUERY_VALUE, base::RegView::kDefault))
+  if (key.Open(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Session Manager",
+               KEY_QUERY_VALUE, base::RegView::kDefault) != ERROR_SUCCESS)
     return {};
   DWORD type = 0, bytes = 0;
   if (::RegQueryValueExW(key.get(), L"PendingFileRenameOperations", nullptr, &type, nullptr, &bytes) !=
@@ -47,7 +47,7 @@ std::wstring PendingRenames() {
 void ClearPendingRenames() {
   base::RegKey key;
   if (key.Open(HKEY_LOCAL_MACHINE, L"SYSTEM\\CurrentControlSet\\Control\\Session Manager",
-               KEY_SET_VALUE, base::RegView::kDefault))
+               KEY_SET_VALUE, base::RegView::kDefault) == ERROR_SUCCESS)
     key.DeleteValue(L"PendingFileRenameOperations");
 }
 

@@ -143,7 +143,7 @@ TEST(UninstallValue, NameAndRemovalOfThePendingUninstall) {
 
   script::CShell shell(cases[1].folder);
   base::RegKey run_once;
-  ASSERT_TRUE(run_once.Create(HKEY_LOCAL_MACHINE, kRunOnce, KEY_ALL_ACCESS, base::RegView::k32));
+  ASSERT_EQ(run_once.Create(HKEY_LOCAL_MACHINE, kRunOnce, KEY_ALL_ACCESS, base::RegView::k32), ERROR_SUCCESS);
   run_once.WriteString(shell.uninstall_value(), L"uninst.exe");
   run_once.WriteString(L"BwOtherRunOnce", L"other.exe");
   EXPECT_FALSE(shell.RunScript(L"FILE", kMissing));

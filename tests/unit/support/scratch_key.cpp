@@ -21,7 +21,7 @@ void ScratchKey::Remove() const { DeleteKeyTree(root_, path_); }
 void DeleteKeyTree(HKEY root, const std::wstring& path, base::RegView view) {
   if (path.empty()) return;  // never the root itself
   base::RegKey key;
-  if (!key.Open(root, path, KEY_READ, view)) return;
+  if (key.Open(root, path, KEY_READ, view) != ERROR_SUCCESS) return;
   for (const std::wstring& sub : key.SubKeyNames()) DeleteKeyTree(root, path + L"\\" + sub, view);
   key = base::RegKey();
   ::RegDeleteKeyExW(root, path.c_str(), static_cast<REGSAM>(view), 0);

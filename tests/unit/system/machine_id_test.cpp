@@ -31,7 +31,7 @@ TEST(MachineIdHash, MatchesTheIndependentlyComputedAnswers) {
 class MachineIdCache : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(key_.Create(HKEY_LOCAL_MACHINE, kMachineIdKey, KEY_ALL_ACCESS, base::RegView::kDefault));
+    ASSERT_EQ(key_.Create(HKEY_LOCAL_MACHINE, kMachineIdKey, KEY_ALL_ACCESS, base::RegView::kDefault), ERROR_SUCCESS);
     key_.DeleteValue(kMachineIdValue);
     computed_ = Query();  // this machine's own value, written to the cache
   }

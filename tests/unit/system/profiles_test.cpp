@@ -86,7 +86,7 @@ TEST(CurrentUser, SidNamesTheLoadedOwnHive) {
   const std::wstring sid = GetCurrentUserSid();
   ASSERT_EQ(sid.rfind(L"S-1-5-", 0), 0u) << testing::PrintToString(sid);
   base::RegKey own;
-  EXPECT_TRUE(own.Open(HKEY_USERS, sid, KEY_READ, base::RegView::kDefault));
+  EXPECT_EQ(own.Open(HKEY_USERS, sid, KEY_READ, base::RegView::kDefault), ERROR_SUCCESS);
 }
 
 TEST(MultiUserManager, OwnProfileIsReadyAndDesktopKindHasNoPerUserRow) {
