@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "base/last_error.h"
 #include "base/scoped_handle.h"
 #include "base/strings.h"
 
@@ -78,17 +79,32 @@ bool OpenRunLog(const std::wstring& path, bool append) {
 
 void Log(const std::wstring& line) {
   if (!RunLogOpen()) return;
+  // A failure is often logged before its cause is read or passed on.
+  const DWORD error = ::GetLastError();
   std::string text = TimeStamp() + WideToUtf8(line);
   // One line per call: line breaks inside the text would let a value fake a line.
   for (char& c : text) {
     if (c == '\r' || c == '\n') c = ' ';
   }
   text += "\r\n";
-  SinkLock lock;
-  if (!Sink().file) return;
-  DWORD written = 0;
-  ::WriteFile(Sink().file.get(), text.data(), static_cast<DWORD>(text.size()), &written,
-              nullptr);
+  {
+    SinkLock lock;
+    if (Sink().file) {
+      DWORD written = 0;
+      ::WriteFile(Sink().file.get(), text.data(), static_cast<DWORD>(text.size()), &written,
+                  nullptr);
+    }
+  }
+  ::SetLastError(error);
+}
+
+std::wstring FailureLine(const std::wstring& what, DWORD error) {
+  const std::wstring text = ErrorText(error);
+  return what + L" (error " + ErrorNumber(error) + (text.empty() ? L"" : L": " + text) + L")";
+}
+
+void LogFailure(const std::wstring& what, DWORD error) {
+  if (RunLogOpen()) Log(FailureLine(what, error));
 }
 
 bool RunLogOpen() {

@@ -2,6 +2,8 @@
 // line to. Without an open log, Log does nothing.
 #pragma once
 
+#include <windows.h>
+
 #include <string>
 
 namespace base {
@@ -13,8 +15,16 @@ namespace base {
 bool OpenRunLog(const std::wstring& path, bool append = false);
 
 // Adds one line, prefixed with the local time; written through at once, so a run that
-// is killed leaves every line it logged. Any thread may call it.
+// is killed leaves every line it logged. Any thread may call it; the thread's last error
+// is left as it was.
 void Log(const std::wstring& line);
+
+// The line of a failure with the Windows error (or HRESULT) that caused it, as number and
+// text: "<what> (error 32: The process cannot access the file because it is being used by
+// another process.)"; "<what> (error 1234)" when the system has no text for it.
+std::wstring FailureLine(const std::wstring& what, DWORD error);
+// Logs FailureLine(what, error).
+void LogFailure(const std::wstring& what, DWORD error);
 
 bool RunLogOpen();
 

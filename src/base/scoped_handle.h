@@ -1,5 +1,7 @@
 // Move-only owners for Win32 handles. Each owner frees its handle exactly once;
-// the traits say what "no handle" looks like and how a handle is released.
+// the traits say what "no handle" looks like and how a handle is released. Releasing a
+// handle keeps the thread's last error, so a failure stays readable after its owner has
+// cleaned up.
 #pragma once
 
 #include <windows.h>
@@ -33,7 +35,10 @@ class UniqueHandle {
   pointer release() noexcept { return std::exchange(value_, Traits::invalid()); }
   void reset(pointer value = Traits::invalid()) noexcept {
     pointer old = std::exchange(value_, value);
-    if (old != Traits::invalid()) Traits::close(old);
+    if (old == Traits::invalid()) return;
+    const DWORD error = ::GetLastError();
+    Traits::close(old);
+    ::SetLastError(error);
   }
   // For out-parameters: frees what is held and hands out the slot.
   pointer* put() noexcept {

@@ -23,17 +23,19 @@ bool LowerContains(const std::wstring& path, const wchar_t* name) {
   return base::ToLower(path).find(name) != std::wstring::npos;
 }
 
-// Stages the source beside the target and lets the next boot move it into place.
-bool ScheduleReplacement(const std::wstring& source, const std::wstring& target,
-                         const std::wstring& folder) {
+// Stages the source beside the target and lets the next boot move it into place;
+// ERROR_SUCCESS, or the Windows error that kept it from being scheduled.
+DWORD ScheduleReplacement(const std::wstring& source, const std::wstring& target,
+                          const std::wstring& folder) {
   const std::wstring staged = MakeStagingName(folder);
-  if (staged.empty()) return false;
+  if (staged.empty()) return ERROR_CANNOT_MAKE;
   if (::CopyFileW(source.c_str(), staged.c_str(), FALSE) &&
       ::MoveFileExW(staged.c_str(), target.c_str(),
                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_DELAY_UNTIL_REBOOT))
-    return true;
+    return ERROR_SUCCESS;
+  const DWORD error = ::GetLastError();
   ::DeleteFileW(staged.c_str());
-  return false;
+  return error;
 }
 
 // Creates the target as an empty file when the name is free.
@@ -111,11 +113,11 @@ bool DeployFile(const std::wstring& source, const std::wstring& target) {
 
   if (FilesEqual(target, source)) {
     base::Log(L"file in use already current: " + target);
-  } else if (ScheduleReplacement(source, target, folder)) {
-    base::Log(L"file scheduled for the next boot: " + target);
-  } else {
-    base::Log(L"file neither placed nor scheduled: " + target);
+  } else if (const DWORD error = ScheduleReplacement(source, target, folder)) {
+    base::LogFailure(L"file neither placed nor scheduled: " + target, error);
     return false;
+  } else {
+    base::Log(L"file scheduled for the next boot: " + target);
   }
   if (boot_only) return true;
 

@@ -89,7 +89,8 @@ void CInstallProc::DeployUnpackedFile(size_t index, const std::wstring& unpacked
     held = HoldUnpackedFile(source, crc, false);
   }
   if (!held) {
-    base::Log(L"unpacked file differs from the archive, not deployed: " + name);
+    base::LogFailure(L"unpacked file not deployed as the archive packed it: " + name,
+                     ::GetLastError());
     status = base::kStatusExtraction;
     return;
   }

@@ -49,13 +49,13 @@ bool RenameOpenFile(HANDLE file, const std::wstring& path) {
 }
 
 // A moved file keeps the entries its old folder gave it. An empty list of its own,
-// unprotected, leaves it with just what its new folder passes on.
-bool TakeFolderSecurity(const std::wstring& path) {
+// unprotected, leaves it with just what its new folder passes on. ERROR_SUCCESS, or why not.
+DWORD TakeFolderSecurity(const std::wstring& path) {
   ACL empty{};
-  if (!::InitializeAcl(&empty, sizeof(empty), ACL_REVISION)) return false;
+  if (!::InitializeAcl(&empty, sizeof(empty), ACL_REVISION)) return ::GetLastError();
   return ::SetNamedSecurityInfoW(const_cast<wchar_t*>(path.c_str()), SE_FILE_OBJECT,
                                  DACL_SECURITY_INFORMATION | UNPROTECTED_DACL_SECURITY_INFORMATION,
-                                 nullptr, nullptr, &empty, nullptr) == ERROR_SUCCESS;
+                                 nullptr, nullptr, &empty, nullptr);
 }
 
 }  // namespace
@@ -64,11 +64,12 @@ bool MoveHeldFileIntoPlace(HANDLE held, const std::wstring& source, const std::w
   if (!held || !IsDrivePath(source) || !IsDrivePath(target)) return false;
   ::SHCreateDirectoryExW(nullptr, base::FolderOf(target).c_str(), nullptr);
   if (!RenameOpenFile(held, target)) return false;
-  if (TakeFolderSecurity(target)) return true;
+  const DWORD security = TakeFolderSecurity(target);
+  if (security == ERROR_SUCCESS) return true;
   if (RenameOpenFile(held, source)) return false;
   // Neither way worked: the file stays in place with the work folder's entries, which
   // let only administrators and the system change it.
-  base::Log(L"moved file kept the work folder's security: " + target);
+  base::LogFailure(L"moved file kept the work folder's security: " + target, security);
   return true;
 }
 

@@ -14,12 +14,15 @@ base::UniqueFileHandle HoldUnpackedFile(const std::wstring& path, std::optional<
   if (!file) return {};
   if (!crc) {
     LARGE_INTEGER size{};
-    if (!::GetFileSizeEx(file.get(), &size) || size.QuadPart != 0) return {};
-    return file;
+    if (!::GetFileSizeEx(file.get(), &size)) return {};
+    if (size.QuadPart == 0) return file;
+  } else {
+    uint32_t found = 0;
+    if (!base::Crc32OfOpenFile(file.get(), &found)) return {};
+    if (found == *crc) return file;
   }
-  uint32_t found = 0;
-  if (!base::Crc32OfOpenFile(file.get(), &found) || found != *crc) return {};
-  return file;
+  ::SetLastError(ERROR_CRC);
+  return {};
 }
 
 }  // namespace engine

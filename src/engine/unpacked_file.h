@@ -16,7 +16,7 @@ namespace engine {
 // those checked bytes. With `for_move` the handle can also move the file (DELETE access);
 // the file can then not be opened by name without delete sharing, so copies and
 // comparisons need a handle held without it. Invalid when it cannot be held so or holds
-// anything else.
+// anything else; the thread's last error then says why (ERROR_CRC: other bytes).
 base::UniqueFileHandle HoldUnpackedFile(const std::wstring& path, std::optional<uint32_t> crc,
                                         bool for_move = false);
 
