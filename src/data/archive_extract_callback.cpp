@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/files.h"
+#include "base/last_error.h"
 #include "base/scoped_prop_variant.h"
 #include "data/item_path.h"
 
@@ -146,9 +147,10 @@ HRESULT CArchiveExtractCallback::OpenOutput(sevenzip::ISequentialOutStream** str
   // The usual case is a name that is not there yet. A file left by an earlier run (it
   // may be read-only) goes first and is never opened: the new file is always a new one.
   if (!file->CreateNew(full_path_)) {
-    if (::GetLastError() != ERROR_FILE_EXISTS) return E_ABORT;
+    if (::GetLastError() != ERROR_FILE_EXISTS) return base::HResultFromLastError();
     ::SetFileAttributesW(full_path_.c_str(), FILE_ATTRIBUTE_NORMAL);
-    if (!::DeleteFileW(full_path_.c_str()) || !file->CreateNew(full_path_)) return E_ABORT;
+    if (!::DeleteFileW(full_path_.c_str()) || !file->CreateNew(full_path_))
+      return base::HResultFromLastError();
   }
   out_stream_ = std::move(file);
   out_stream_.copy_to(stream);

@@ -44,6 +44,7 @@ class CArchiveExtractCallback final
 
   HRESULT BeginItem(UINT32 index, sevenzip::ISequentialOutStream** stream, INT32 ask_mode);
   HRESULT ReadItemDetails(UINT32 index);
+  // Creates the item's file; the Windows error as an HRESULT when it cannot be made.
   HRESULT OpenOutput(sevenzip::ISequentialOutStream** stream);
   void EndItem();
 

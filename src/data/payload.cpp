@@ -1,6 +1,7 @@
 #include "data/payload.h"
 
 #include "base/files.h"
+#include "base/run_log.h"
 #include "base/status_codes.h"
 #include "data/container.h"
 #include "data/extract_archive.h"
@@ -20,7 +21,11 @@ int UnpackPayload(const std::wstring& work_folder, bool* library_loaded, IExtrac
   if (!WriteResourceToFile(L"FILE", sources.archive_id, archive_path, sources.module))
     return base::kStatusPayloadArchiveNotWritten;
 
-  if (ExtractArchive(archive_path, output_folder, callback) != 0) return base::kStatusExtraction;
+  const HRESULT extracted = ExtractArchive(archive_path, output_folder, callback);
+  if (FAILED(extracted)) {
+    base::LogFailure(L"payload not extracted", static_cast<DWORD>(extracted));
+    return base::kStatusExtraction;
+  }
   UnloadArchiveLibrary();
   return base::kStatusOk;
 }

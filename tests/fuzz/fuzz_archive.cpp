@@ -81,8 +81,10 @@ void ShapeArchive(fuzz::Random& random, Bytes* input) {
 std::string Run(const Bytes& input, const fuzz::Box& box) {
   const std::wstring archive = box.With(L"temp.7z"), out = box.With(L"temp_files");
   if (!base::WriteFileBytes(archive, input.data(), input.size())) return "cannot write the archive";
-  const int result = data::ExtractArchive(archive, out, nullptr);
-  if (result != 0 && result != -1) return "extraction answered " + std::to_string(result);
+  // S_OK, or a failure that names its cause; a success of another kind is not an answer.
+  const HRESULT result = data::ExtractArchive(archive, out, nullptr);
+  if (result != S_OK && SUCCEEDED(result))
+    return "extraction answered " + std::to_string(static_cast<long>(result));
   // Nothing but the archive and the output folder may appear in the box.
   WIN32_FIND_DATAW entry;
   base::UniqueFindHandle find(::FindFirstFileW(box.With(L"*").c_str(), &entry));
