@@ -1,6 +1,7 @@
 #include "app/report_wiring.h"
 
 #include "engine/install_report_hooks.h"
+#include "integrity/default_browser.h"
 #include "integrity/trusted_launch.h"
 #include "report/install_report.h"
 #include "report/product_info.h"
@@ -12,9 +13,11 @@ void WireInstallReports() {
   engine::InstallReportHooks& hooks = engine::ReportHooks();
   hooks.refresh_product_info = [] { report::Product().Take(); };
   hooks.send_install_report = &report::SendInstallReport;
-  // A product file that fails the trust check is not started: the user hears of it.
-  integrity::SetRefusedFileHandler(
-      [](const std::wstring& path) { ui::ReportUntrustedFile(path); });
+  // A product file that fails the trust check is not started: the user hears of it, and
+  // the download page opens in the user's browser without the installer's rights.
+  integrity::SetRefusedFileHandler([](const std::wstring& path) {
+    ui::ReportUntrustedFile(path, &integrity::OpenInDefaultBrowser);
+  });
 }
 
 }  // namespace app

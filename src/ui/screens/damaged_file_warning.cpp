@@ -4,7 +4,6 @@
 
 #include "base/files.h"
 #include "data/product_folder.h"
-#include "integrity/default_browser.h"
 #include "report/install_report.h"
 
 namespace ui {
@@ -95,12 +94,6 @@ int AskWithSystemBox(HWND owner, const std::wstring& text, const std::wstring& c
   return answer;
 }
 
-// The page opens in the user's browser without the installer's rights.
-bool OpenDownloadPageInBrowser() {
-  const std::wstring url = report::DownloadPageUrl();
-  return !url.empty() && integrity::OpenInDefaultBrowser(url);
-}
-
 }  // namespace
 
 DamagedFileMessage DamagedFileMessageFor(const std::wstring& language) {
@@ -130,19 +123,22 @@ std::wstring FindProductConfig(const std::wstring& product_folder,
   return {};
 }
 
-DamagedFileActions SystemDamagedFileActions() {
+DamagedFileActions SystemDamagedFileActions(BrowserOpener open_in_browser) {
   DamagedFileActions actions;
   actions.ask = &AskWithSystemBox;
-  actions.open_download_page = &OpenDownloadPageInBrowser;
+  actions.open_download_page = [open_in_browser] {
+    const std::wstring url = report::DownloadPageUrl();
+    return !url.empty() && open_in_browser && open_in_browser(url);
+  };
   actions.send_report = &report::SendDamagedFileReport;
   return actions;
 }
 
-void ReportUntrustedFile(const std::wstring& path) {
+void ReportUntrustedFile(const std::wstring& path, BrowserOpener open_in_browser) {
   ReportUntrustedFile(path,
                       FindProductConfig(data::InstalledProductFolder(),
                                         base::FolderOf(base::ModulePath())),
-                      SystemDamagedFileActions());
+                      SystemDamagedFileActions(open_in_browser));
 }
 
 void ReportUntrustedFile(const std::wstring& path, const std::wstring& config_file,

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 namespace ui {
@@ -28,16 +29,20 @@ struct DamagedFileActions {
   // Shows the box; answers IDYES, IDNO or 0 when it could not be shown.
   int (*ask)(HWND owner, const std::wstring& text, const std::wstring& caption) = nullptr;
   // Opens the download page; true when it opened.
-  bool (*open_download_page)() = nullptr;
+  std::function<bool()> open_download_page;
   void (*send_report)(const std::wstring& path, bool opened_download_page) = nullptr;
 };
 
-// The system's box, the page through the default-browser launch, the statistics report.
-DamagedFileActions SystemDamagedFileActions();
+// Opens an address in the user's browser; true when it opened.
+using BrowserOpener = bool (*)(const std::wstring& url);
+
+// The system's box, the page through `open_in_browser`, the statistics report.
+DamagedFileActions SystemDamagedFileActions(BrowserOpener open_in_browser);
 
 // Shows the warning for `path` (language from the product's config.ini, English without
-// one), opens the download page on Yes and sends the report either way.
-void ReportUntrustedFile(const std::wstring& path);
+// one), opens the download page through `open_in_browser` (the caller's default-browser
+// launch) on Yes and sends the report either way.
+void ReportUntrustedFile(const std::wstring& path, BrowserOpener open_in_browser);
 void ReportUntrustedFile(const std::wstring& path, const std::wstring& config_file,
                          const DamagedFileActions& actions);
 

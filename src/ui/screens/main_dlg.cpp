@@ -17,13 +17,13 @@
 #include "engine/pending_removal.h"
 #include "engine/finish_install.h"
 #include "engine/run_flags.h"
+#include "engine/start_self.h"
 #include "engine/supported_windows.h"
 #include "engine/write_test.h"
-#include "integrity/default_browser.h"
-#include "integrity/trusted_launch.h"
 #include "ui/screens/language_menu.h"
 #include "ui/screens/show_message.h"
 #include "ui/screens/user_experience.h"
+#include "ui/toolkit/link_opener.h"
 #include "ui/toolkit/skin.h"
 #include "ui/toolkit/window_centring.h"
 #include "ui/toolkit/window_class.h"
@@ -63,24 +63,6 @@ constexpr wchar_t kContinuationValue[] = L"Tovrents";
 HWND g_main_window = nullptr;
 
 data::CLangConfig& Lang() { return data::LangConfig(); }
-
-// The program's own file, started again with `parameters` (a line that starts with a blank
-// and names no program) once it passes the trust check; a refused file is not started.
-bool StartSelf(const std::wstring& parameters) {
-  const std::wstring self = base::ModulePath();
-  std::wstring command_line = parameters;
-  STARTUPINFOW startup{};
-  startup.cb = sizeof(startup);
-  startup.dwFlags = STARTF_USESHOWWINDOW;
-  startup.wShowWindow = SW_SHOW;
-  PROCESS_INFORMATION started{};
-  if (!integrity::CreateProcessTrusted(self.c_str(), command_line.data(), nullptr, nullptr, FALSE,
-                                       0, nullptr, nullptr, &startup, &started)) {
-    return false;
-  }
-  base::UniqueKernelHandle process(started.hProcess), thread(started.hThread);
-  return true;
-}
 
 // The message of a worker status that ended the installation. A damaged or unusable
 // payload and a missing payload file both mean the installer file must be fetched again.
@@ -351,7 +333,7 @@ bool CMainDlg::CheckPendingRemoval() {
   }
   // Back after the restart: the quiet-system wait runs in a fresh copy of the installer,
   // and this one ends once it has said what is still pending.
-  const bool handed_on = !flags.post_wait && StartSelf(L" /post:wait");
+  const bool handed_on = !flags.post_wait && engine::StartSelf(L" /post:wait");
   if (pending.kind != 0) {
     Tell(pending.key);
   } else if (!handed_on) {
@@ -543,8 +525,9 @@ void CMainDlg::OpenLink(const std::wstring& key) {
     hooks_.open_link(url);
     return;
   }
-  // The elevated installer's browser must not keep its rights: the default-browser launch.
-  integrity::OpenInDefaultBrowser(url);
+  // The opener the program installed for every text's links: the elevated installer's
+  // browser must not keep its rights.
+  toolkit::OpenLink(url);
 }
 
 // --- language and layout ----------------------------------------------------------------------

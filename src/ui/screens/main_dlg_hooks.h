@@ -22,7 +22,8 @@ struct MainDlgHooks {
   // Sends the failure report of `code` and returns when it is sent or given up on.
   // Empty: nothing is reported.
   std::function<void(int code)> send_failure_report;
-  // Opens a link of the licence and user-experience texts. Empty: the default-browser launch.
+  // Opens a link of the licence and user-experience texts. Empty: the toolkit's link opener
+  // (the start-up installs the default-browser launch there).
   std::function<void(const std::wstring& url)> open_link;
 };
 

@@ -29,5 +29,5 @@ target_sources(unit_${name} PRIVATE "${CMAKE_CURRENT_BINARY_DIR}/deploy_manifest
 add_executable(bwdeploy "${folder}/tool/bwdeploy.cpp")
 target_compile_options(bwdeploy PRIVATE ${BW_WARNINGS})
 target_link_options(bwdeploy PRIVATE -municode)
-target_link_libraries(bwdeploy PRIVATE bw_engine)
+bw_layer_view(bwdeploy engine)
 set_target_properties(bwdeploy PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")

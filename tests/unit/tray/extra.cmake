@@ -3,7 +3,7 @@
 add_executable(tray_session_probe "${folder}/probe/tray_session_probe.cpp")
 target_compile_options(tray_session_probe PRIVATE ${BW_WARNINGS})
 target_link_options(tray_session_probe PRIVATE -municode)
-target_link_libraries(tray_session_probe PRIVATE bw_trayipc)
+bw_layer_view(tray_session_probe trayipc)
 set_target_properties(tray_session_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY
                       "${CMAKE_BINARY_DIR}/tests")
 
