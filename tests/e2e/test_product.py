@@ -287,6 +287,47 @@ def folder_listing(folder: Path) -> dict[str, tuple[int, int] | None]:
     return listing
 
 
+def test_assembly_changes_only_what_changed_and_says_so_by_its_stamp(tmp_path):
+    """The sample product is brought up to date in place: files whose bytes are right keep
+    their time, and the stamp the payload waits for moves only when something changed."""
+    tool = REPO / "product" / "tools" / "assemble_product.py"
+    data, root, stamp = tmp_path / "data", tmp_path / "root", tmp_path / "root.stamp"
+    (data / "cfg").mkdir(parents=True)
+    (data / "cfg" / "a.ini").write_text("[a]\n")
+    module, other = tmp_path / "Module.dll", tmp_path / "Other.dll"
+    module.write_bytes(b"MZ one")
+    other.write_bytes(b"MZ other")
+
+    def assemble(*files: Path) -> None:
+        args = [f"--file={path}=bin/{path.name}" for path in files]
+        subprocess.run([sys.executable, str(tool), "--root", str(root), "--data", str(data),
+                        "--profile", "small", "--filler-template", str(BUILD / "product" / "bin"
+                                                                       / "bw_filler.dll"),
+                        "--stamp", str(stamp), *args], check=True, stdout=subprocess.DEVNULL)
+
+    def times() -> dict[str, int]:
+        return {p.relative_to(root).as_posix(): p.stat().st_mtime_ns
+                for p in root.rglob("*") if p.is_file()}
+
+    assemble(module, other)
+    first, stamped = times(), stamp.stat().st_mtime_ns
+    assert "bin/Module.dll" in first and "cfg/a.ini" in first and len(first) == 2 + 1 + 5
+    assert (tmp_path / "root.built").read_text() == "bin/Module.dll\nbin/Other.dll\n"
+
+    module.touch()  # linked again, the same bytes
+    assemble(module, other)
+    assert times() == first and stamp.stat().st_mtime_ns == stamped
+
+    module.write_bytes(b"MZ two")
+    assemble(module)
+    now = times()
+    assert (root / "bin" / "Module.dll").read_bytes() == b"MZ two"
+    assert "bin/Other.dll" not in now, "a file no longer named goes"
+    assert {k: v for k, v in now.items() if k != "bin/Module.dll"} == \
+        {k: v for k, v in first.items() if k not in ("bin/Module.dll", "bin/Other.dll")}
+    assert stamp.stat().st_mtime_ns != stamped
+
+
 def test_payload_archive_holds_exactly_the_product_folder():
     folder = folder_listing(ROOT)
     assert archive_listing(BUILD / "res" / "payload.7z") == folder
