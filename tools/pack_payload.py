@@ -15,11 +15,24 @@ extracts, written here rather than by 7zz because of what it holds.
 
 The archive records what 7zz records: paths with '/', modification times, and Windows
 attributes with the Unix mode in the high 16 bits.
+
+    pack_payload.py FOLDER OUTPUT.7z [--cache DIR] [--apart LIST]
+
+- `--apart LIST` names files (one relative path a line) that change from build to build,
+  such as modules built with the installer: they form a solid LZMA folder of their own, so
+  that a change in them leaves the other folder's bytes as they were.
+- `--cache DIR` keeps each folder's packed stream and each file's store-or-pack answer
+  under the digest of what went into it: a folder whose files are all as they were is
+  copied from there instead of being packed again.
 """
 from __future__ import annotations
 
+import argparse
+import hashlib
+import json
 import lzma
 import os
+import shutil
 import struct
 import sys
 import zlib
@@ -28,6 +41,10 @@ from pathlib import Path
 DICTIONARY = 16 << 20
 LZMA_FILTER = {"id": lzma.FILTER_LZMA1, "preset": 6, "dict_size": DICTIONARY, "nice_len": 273,
                "lc": 3, "lp": 0, "pb": 2}
+# The modules built with the installer share the compiler's runtime code: with shorter
+# matches their folder packs smaller and faster (10.76 MB: 871 KB in 3.6 s at 273, 868 KB
+# in 2.4 s at 64).
+APART_FILTER = {**LZMA_FILTER, "nice_len": 64}
 # A file is stored when a quick LZMA pass does not take at least this share off it.
 STORE_RATIO = 0.98
 CHUNK = 1 << 20
@@ -79,6 +96,16 @@ class Item:
             attributes |= FILE_ATTRIBUTE_READONLY
         self.attributes = attributes | FILE_ATTRIBUTE_UNIX_EXTENSION | (info.st_mode & 0xFFFF) << 16
         self.crc = 0
+        self.digest = ""
+
+    def content_digest(self) -> str:
+        if not self.digest:
+            digest = hashlib.sha256()
+            with self.path.open("rb") as f:
+                while chunk := f.read(CHUNK):
+                    digest.update(chunk)
+            self.digest = digest.hexdigest()
+        return self.digest
 
 
 def incompressible(path: Path) -> bool:
@@ -171,21 +198,95 @@ def extension(item: Item) -> tuple[str, str]:
     return (name.rsplit(".", 1)[-1].lower() if "." in name else "", item.name)
 
 
-def pack(root: Path, output: Path) -> None:
+class Cache:
+    """Packed streams and store-or-pack answers of earlier runs, by content digest. Without
+    a folder it remembers nothing."""
+
+    def __init__(self, folder: Path | None):
+        self.folder = folder
+        self.kinds: dict[str, bool] = {}
+        self.used: set[str] = set()
+        if folder:
+            folder.mkdir(parents=True, exist_ok=True)
+            try:
+                self.kinds = json.loads((folder / "kinds.json").read_text())
+            except (OSError, ValueError):
+                self.kinds = {}
+
+    def incompressible(self, item: Item) -> bool:
+        if not self.folder:
+            return incompressible(item.path)
+        key = item.content_digest()
+        if key not in self.kinds:
+            self.kinds[key] = incompressible(item.path)
+        return self.kinds[key]
+
+    def write_folder(self, out, items: list[Item], packer_factory, packed_with: bytes
+                     ) -> tuple[int, int]:
+        """Writes the folder's stream; from the cache when the same files were packed with
+        the same coder and settings (`packed_with`)."""
+        if not self.folder:
+            return write_stream(out, items, packer_factory())
+        digest = hashlib.sha256(packed_with)
+        for item in items:
+            digest.update(f"{item.name}\0{item.content_digest()}\0".encode())
+        key = digest.hexdigest()
+        self.used.add(key)
+        stream, facts = self.folder / f"{key}.stream", self.folder / f"{key}.json"
+        try:
+            known = json.loads(facts.read_text())
+            if len(known["crcs"]) == len(items) and stream.stat().st_size == known["packed"]:
+                with stream.open("rb") as cached:
+                    shutil.copyfileobj(cached, out, CHUNK)
+                for item, crc in zip(items, known["crcs"]):
+                    item.crc = crc
+                return known["packed"], known["unpacked"]
+        except (OSError, ValueError, KeyError):
+            pass
+        with stream.open("wb") as cached:
+            packed, unpacked = write_stream(cached, items, packer_factory())
+        with stream.open("rb") as cached:
+            shutil.copyfileobj(cached, out, CHUNK)
+        facts.write_text(json.dumps({"packed": packed, "unpacked": unpacked,
+                                     "crcs": [item.crc for item in items]}))
+        return packed, unpacked
+
+    def close(self, items: list[Item]) -> None:
+        """Keeps only what this run used, so that the cache does not grow build by build."""
+        if not self.folder:
+            return
+        live = {item.content_digest() for item in items if item.digest}
+        self.kinds = {key: value for key, value in self.kinds.items() if key in live}
+        (self.folder / "kinds.json").write_text(json.dumps(self.kinds))
+        for path in self.folder.iterdir():
+            if path.suffix in (".stream", ".json") and path.stem not in self.used \
+                    and path.name != "kinds.json":
+                path.unlink()
+
+
+def pack(root: Path, output: Path, cache_folder: Path | None = None,
+         apart: set[str] | None = None) -> None:
     paths = sorted(root.rglob("*"), key=lambda p: p.relative_to(root).as_posix())
     items = [Item(root, p) for p in paths]
     files = [i for i in items if not i.is_dir and i.size > 0]
-    stored = [i for i in files if incompressible(i.path)]
-    packed = sorted((i for i in files if i not in stored), key=extension)
+    cache = Cache(cache_folder)
+    stored = [i for i in files if cache.incompressible(i)]
+    apart = {name.lower() for name in apart or ()}
+    rest = [i for i in files if i not in stored]
+    groups = [sorted((i for i in rest if i.name.lower() not in apart), key=extension),
+              sorted((i for i in rest if i.name.lower() in apart), key=extension)]
     folders = []
     with output.open("wb") as out:
         out.write(b"\0" * 32)
-        if packed:
-            sizes = write_stream(out, packed, lzma.LZMACompressor(format=lzma.FORMAT_RAW,
-                                                                  filters=[LZMA_FILTER]))
-            folders.append((lzma_coder(), packed, *sizes))
+        for group, settings in zip(groups, (LZMA_FILTER, APART_FILTER)):
+            if group:
+                sizes = cache.write_folder(out, group, lambda: lzma.LZMACompressor(
+                    format=lzma.FORMAT_RAW, filters=[settings]),
+                    lzma_coder() + repr(sorted(settings.items())).encode())
+                folders.append((lzma_coder(), group, *sizes))
         if stored:
             folders.append((b"\x01\x00", stored, *write_stream(out, stored, None)))
+        cache.close(files)
         streams = [i for _, members, _, _ in folders for i in members]
         rest = [i for i in items if i.is_dir or i.size == 0]
         plain = header(streams + rest, folders)
@@ -204,14 +305,18 @@ def pack(root: Path, output: Path) -> None:
 
 
 def main() -> int:
-    if len(sys.argv) != 3:
-        print("usage: pack_payload.py FOLDER OUTPUT.7z", file=sys.stderr)
-        return 2
-    root, output = Path(sys.argv[1]), Path(sys.argv[2])
-    if not root.is_dir():
-        print(f"pack_payload: {root} is not a folder", file=sys.stderr)
+    parser = argparse.ArgumentParser(usage="pack_payload.py FOLDER OUTPUT.7z [--cache DIR] "
+                                           "[--apart LIST]")
+    parser.add_argument("folder", type=Path)
+    parser.add_argument("output", type=Path)
+    parser.add_argument("--cache", type=Path)
+    parser.add_argument("--apart", type=Path)
+    args = parser.parse_args()
+    if not args.folder.is_dir():
+        print(f"pack_payload: {args.folder} is not a folder", file=sys.stderr)
         return 1
-    pack(root, output)
+    apart = set(args.apart.read_text().split("\n")) - {""} if args.apart else set()
+    pack(args.folder, args.output, args.cache, apart)
     return 0
 
 

@@ -62,3 +62,41 @@ def test_packed_folder_reads_back_as_7zz_would_record_it(tmp_path):
     assert not comparison.left_only and not comparison.right_only
     for path in [p for p in root.rglob("*") if p.is_file()]:
         assert filecmp.cmp(path, out / path.relative_to(root), shallow=False), path
+
+
+def extracts_to(archive: Path, root: Path, out: Path) -> bool:
+    subprocess.run(["7zz", "x", f"-o{out}", str(archive)], check=True, stdout=subprocess.DEVNULL)
+    files = [p for p in root.rglob("*") if p.is_file()]
+    return all(filecmp.cmp(p, out / p.relative_to(root), shallow=False) for p in files) and \
+        len(files) == len([p for p in out.rglob("*") if p.is_file()])
+
+
+def test_apart_files_pack_alone_and_unchanged_folders_come_from_the_cache(tmp_path):
+    root = tmp_path / "product"
+    make_folder(root)
+    apart, cache = tmp_path / "apart.txt", tmp_path / "cache"
+    apart.write_text("Main.exe\n")
+
+    def pack(name: str) -> Path:
+        archive = tmp_path / name
+        subprocess.run([sys.executable, str(PACKER), str(root), str(archive), "--cache", str(cache),
+                        "--apart", str(apart)], check=True)
+        return archive
+
+    first = pack("first.7z")
+    listed = entries(first)
+    assert listed["Main.exe"]["Block"] != listed["read only.ini"]["Block"], "a folder of its own"
+    assert listed["read only.ini"]["Block"] == listed["\u00fcber.txt"]["Block"]
+    assert extracts_to(first, root, tmp_path / "out1")
+    first_streams = set(cache.glob("*.stream"))
+    assert len(first_streams) == 2
+
+    (root / "Main.exe").write_bytes(b"MZ" + bytes(5000) + b"edoc" * 20_000)
+    second = pack("second.7z")
+    assert extracts_to(second, root, tmp_path / "out2")
+    second_streams = set(cache.glob("*.stream"))
+    assert len(second_streams) == 2 and len(first_streams & second_streams) == 1, \
+        "the other folder's stream is kept, the changed one replaced"
+
+    assert pack("third.7z").read_bytes() == second.read_bytes(), "nothing changed, same archive"
+    assert set(cache.glob("*.stream")) == second_streams
