@@ -12,6 +12,8 @@ ExternalProject_Add(bw_host_tools
   BINARY_DIR "${BW_HOST_TOOLS_PREFIX}/build"
   INSTALL_DIR "${BW_HOST_TOOLS_PREFIX}"
   CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=<INSTALL_DIR>
-  # The host project's own dependency tracking decides what is rebuilt.
-  BUILD_ALWAYS ON
   BUILD_BYPRODUCTS "${BW_AMZL_PACK}")
+# Built again only when one of its sources changes (its own dependency tracking then decides
+# what is compiled), not on every build.
+file(GLOB bw_host_tool_sources CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tools/host/*")
+ExternalProject_Add_StepDependencies(bw_host_tools build ${bw_host_tool_sources})
