@@ -1,6 +1,7 @@
 #include "engine/chosen_folder_checks.h"
 
 #include "base/files.h"
+#include "base/status_codes.h"
 #include "engine/drive_checks.h"
 
 namespace engine {
@@ -14,19 +15,23 @@ std::wstring CheckChosenFolder(const std::wstring& folder, const DriveProbe& pro
   return {};
 }
 
-std::wstring WorkFolderStatusKey(int status) {
+std::wstring FolderStatusKey(int status, const wchar_t* otherwise) {
   switch (status) {
-    case 0:
+    case base::kStatusOk:
       return {};
-    case 108:
+    case base::kStatusFolderNotWritable:
       return L"ERROR_TEMPUNWRITEABLE";
-    case 111:
+    case base::kStatusNotEnoughSpace:
       return L"ERROR_TEMPNODISKSPACE";
-    case 112:
+    case base::kStatusNotFixedLocalDisk:
       return L"ERROR_TEMPNOUDISK";
     default:
-      return L"ERROR_TEMPNOTAVAILABLE";
+      return otherwise;
   }
+}
+
+std::wstring WorkFolderStatusKey(int status) {
+  return FolderStatusKey(status, L"ERROR_TEMPNOTAVAILABLE");
 }
 
 }  // namespace engine

@@ -5,20 +5,15 @@
 #include <algorithm>
 #include <utility>
 
-#include "base/files.h"
-#include "base/registry.h"
-#include "base/scoped_handle.h"
 #include "base/status_codes.h"
 #include "data/lang_config.h"
 #include "data/resource_ids.h"
-#include "engine/conflict_checks.h"
+#include "engine/chosen_folder_checks.h"
+#include "engine/finish_install.h"
 #include "engine/install_proc.h"
 #include "engine/installed_version.h"
-#include "engine/pending_removal.h"
-#include "engine/finish_install.h"
+#include "engine/interactive_start_checks.h"
 #include "engine/run_flags.h"
-#include "engine/start_self.h"
-#include "engine/supported_windows.h"
 #include "engine/write_test.h"
 #include "ui/screens/language_menu.h"
 #include "ui/screens/show_message.h"
@@ -57,41 +52,9 @@ constexpr COLORREF kInstallingColour = 0x505050;
 constexpr int kTextFont = 0;
 constexpr int kInstallingFont = 5;
 
-constexpr wchar_t kRunOnceKey[] = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
-constexpr wchar_t kContinuationValue[] = L"Tovrents";
-
 HWND g_main_window = nullptr;
 
 data::CLangConfig& Lang() { return data::LangConfig(); }
-
-// The message of a worker status that ended the installation. A damaged or unusable
-// payload and a missing payload file both mean the installer file must be fetched again.
-const wchar_t* InstallFailureKey(int status) {
-  switch (status) {
-    case base::kStatusFolderNotWritable:
-      return L"ERROR_TEMPUNWRITEABLE";
-    case base::kStatusNotEnoughSpace:
-      return L"ERROR_TEMPNODISKSPACE";
-    case base::kStatusNotFixedLocalDisk:
-      return L"ERROR_TEMPNOUDISK";
-    default:
-      return L"ERROR_TEMPNOFILE";
-  }
-}
-
-// The message of an unusable work folder.
-const wchar_t* WorkFolderKey(int status) {
-  switch (status) {
-    case base::kStatusFolderNotWritable:
-      return L"ERROR_TEMPUNWRITEABLE";
-    case base::kStatusNotEnoughSpace:
-      return L"ERROR_TEMPNODISKSPACE";
-    case base::kStatusNotFixedLocalDisk:
-      return L"ERROR_TEMPNOUDISK";
-    default:
-      return L"ERROR_TEMPNOTAVAILABLE";
-  }
-}
 
 }  // namespace
 
@@ -290,72 +253,27 @@ void CMainDlg::CreateControls() {
 }
 
 bool CMainDlg::RunStartChecks() {
-  if (!engine::IsSupportedWindows()) {
-    Tell(L"ERROR_NOSUPPORTWIN2K");
-    CloseInstaller(base::kExitSuccess, base::kStatusWindowsNotSupported);
-    return false;
-  }
-  if (!CheckConflictingProduct()) return false;
-  if (!CheckPendingRemoval()) return false;
-  if (engine::CompareInstalledVersion() == -1) {
-    Tell(L"ERROR_NEWER_VERSION_INSTALLED");
-    CloseInstaller(base::kExitSuccess, base::kStatusNewerVersionInstalled);
-    return false;
-  }
-  if (!CheckBusy()) return false;
-  return CheckWorkFolder();
+  const int worker_status = worker_ ? worker_->status : base::kStatusNoWorkFolder;
+  return FollowStartCheck(engine::RunStartChecks(engine::Flags(), worker_status));
 }
 
-bool CMainDlg::CheckConflictingProduct() {
-  const data::CheckResult conflict = engine::FindConflictingProduct();
-  if (conflict.kind == 0) return true;
-  experience_box_.Show(true);
-  experience_text_.Show(true);
-  install_button_.SetCaption(Lang().Text(L"install"));
-  Tell(conflict.key);
-  CloseInstaller(base::kExitSuccess, conflict.code);
-  return false;
-}
-
-bool CMainDlg::CheckPendingRemoval() {
-  const engine::RunFlags& flags = engine::Flags();
-  const data::CheckResult pending = engine::FindPendingRemoval();
-  if (!flags.post) {
-    if (pending.kind == 0) return true;
-    if (Tell(L"NEED_REBOOT", MB_OKCANCEL) == IDOK) {
-      base::RegKey run_once;
-      if (run_once.Create(HKEY_LOCAL_MACHINE, kRunOnceKey, KEY_SET_VALUE) == ERROR_SUCCESS)
-        run_once.WriteString(kContinuationValue, L"\"" + base::ModulePath() + L"\" /post");
+bool CMainDlg::FollowStartCheck(const engine::StartCheckOutcome& outcome) {
+  if (outcome.go_on) return true;
+  if (outcome.check == engine::StartCheck::kConflictingProduct) {
+    // The message stands in front of the first screen as a fresh installation shows it.
+    experience_box_.Show(true);
+    experience_text_.Show(true);
+    install_button_.SetCaption(Lang().Text(L"install"));
+  }
+  if (outcome.ask_restart) {
+    if (Tell(outcome.message_key, MB_OKCANCEL) == IDOK) {
+      engine::ContinueAfterRestart();
       if (hooks_.restart_windows) hooks_.restart_windows();
     }
-    CloseInstaller(base::kExitSuccess, pending.code);
-    return false;
+  } else if (!outcome.message_key.empty()) {
+    Tell(outcome.message_key);
   }
-  // Back after the restart: the quiet-system wait runs in a fresh copy of the installer,
-  // and this one ends once it has said what is still pending.
-  const bool handed_on = !flags.post_wait && engine::StartSelf(L" /post:wait");
-  if (pending.kind != 0) {
-    Tell(pending.key);
-  } else if (!handed_on) {
-    return true;
-  }
-  CloseInstaller(base::kExitSuccess, pending.code);
-  return false;
-}
-
-bool CMainDlg::CheckBusy() {
-  const data::CheckResult busy = engine::BusyCheck();
-  if (busy.code != base::kStatusCleanupToolRunning) return true;
-  Tell(busy.key.empty() ? std::wstring(L"ERROR_RUNNING_DIROZODAV") : busy.key);
-  CloseInstaller(base::kExitSuccess, base::kStatusCleanupToolRunning);
-  return false;
-}
-
-bool CMainDlg::CheckWorkFolder() {
-  const int status = worker_ ? worker_->status : base::kStatusNoWorkFolder;
-  if (status == base::kStatusOk) return true;
-  Tell(WorkFolderKey(status));
-  CloseInstaller(base::kExitSuccess, status);
+  CloseInstaller(base::kExitSuccess, outcome.code);
   return false;
 }
 
@@ -399,7 +317,7 @@ void CMainDlg::OnCommand(int id) {
 
 void CMainDlg::StartInstallation() {
   data::CLangConfig& lang = Lang();
-  if (!CheckConflictingProduct() || !CheckBusy()) return;
+  if (!FollowStartCheck(engine::CheckBeforeInstall())) return;
 
   if (options_panel_ && options_panel_->CheckDisk(true) != kDiskFine) {
     if (lang.installed) {
@@ -433,7 +351,7 @@ void CMainDlg::StartInstallation() {
   if (!worker_ || !worker_->StartInstall(hwnd())) {
     installing_ = false;
     const int status = worker_ && worker_->status ? worker_->status : base::kStatusNoWorkFolder;
-    Tell(WorkFolderKey(status));
+    Tell(engine::WorkFolderStatusKey(status));
     CloseInstaller(base::kExitSuccess, status);
     return;
   }
@@ -471,7 +389,7 @@ void CMainDlg::OnInstallEnded() {
   const int status = worker_ ? worker_->status : base::kStatusNoWorkFolder;
   if (status != base::kStatusOk) {
     // Every failed installation says so, and reports its own code.
-    Tell(InstallFailureKey(status));
+    Tell(engine::InstallFailureKey(status));
     CloseInstaller(base::kExitSuccess, status);
     return;
   }

@@ -32,6 +32,7 @@
 
 namespace engine {
 class CInstallProc;
+struct StartCheckOutcome;
 }
 
 namespace ui {
@@ -86,14 +87,13 @@ class CMainDlg : public toolkit::WindowBase,
   bool HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& result) override;
 
  private:
-  // Start-up: controls, then the chain of checks; false when one closed the installer.
+  // Start-up: controls, then the engine's start checks; false when one closed the installer.
   void OnCreate();
   void CreateControls();
   bool RunStartChecks();
-  bool CheckConflictingProduct();
-  bool CheckPendingRemoval();
-  bool CheckBusy();
-  bool CheckWorkFolder();
+  // Shows what a start check asks for and closes the installer when it does not go on;
+  // true when it goes on.
+  bool FollowStartCheck(const engine::StartCheckOutcome& outcome);
 
   void OnCommand(int id);
   void StartInstallation();
