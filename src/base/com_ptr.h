@@ -12,8 +12,11 @@ template <typename T>
 class ComPtr {
  public:
   ComPtr() noexcept = default;
-  // Takes over a reference the caller already holds, as attach does.
-  explicit ComPtr(T* p) noexcept : p_(p) {}
+  // Shares `p`, which someone else keeps owning: adds a reference of its own. A reference
+  // the caller already holds is taken over with attach.
+  explicit ComPtr(T* p) noexcept : p_(p) {
+    if (p_) p_->AddRef();
+  }
   ComPtr(const ComPtr& other) noexcept : p_(other.p_) {
     if (p_) p_->AddRef();
   }
@@ -33,8 +36,8 @@ class ComPtr {
   }
   // Adopting and sharing a raw pointer are kept apart, so no caller adds a reference by
   // hand. attach takes over a reference the caller already holds (a new object's first
-  // one, or one an out-parameter gave); copy_from adds one of its own to a pointer that
-  // someone else keeps owning.
+  // one, or one an out-parameter gave; put() hands out the slot for the latter); copy_from
+  // adds one of its own to a pointer that someone else keeps owning, as the constructor does.
   void attach(T* p) noexcept {
     T* old = std::exchange(p_, p);
     if (old) old->Release();

@@ -11,10 +11,8 @@ DWORD Nibble(DWORD value, int shift) { return value >> shift & 0xF; }
 // What the signature object's status properties say, tested in this order.
 int TrustKindFromSignatureObject(CreateObjectFn create_object, const std::wstring& path) {
   if (!create_object) return -1;
-  ISignatureObject* raw = nullptr;
-  if (FAILED(create_object(&kIidSignatureObject, reinterpret_cast<void**>(&raw))) || !raw)
-    return -1;
-  base::ComPtr<ISignatureObject> object(raw);
+  base::ComPtr<ISignatureObject> object;
+  if (FAILED(create_object(&kIidSignatureObject, object.put_void())) || !object) return -1;
   int kind = -1;
   DWORD value = 0;
   if (SUCCEEDED(object->Open(path.c_str(), 0))) {

@@ -33,10 +33,8 @@ CVerifyFiles::CVerifyFiles() : CVerifyFiles(integrity::BaseLibrary()) {}
 
 CVerifyFiles::CVerifyFiles(const integrity::TovrenBaseExportFuncs& base_library) {
   if (!base_library.create_object()) return;
-  integrity::ISignatureObject* raw = nullptr;
   const HRESULT created =
-      base_library.create_object()(&integrity::kIidSignatureObject, reinterpret_cast<void**>(&raw));
-  object_ = base::ComPtr<integrity::ISignatureObject>(raw);
+      base_library.create_object()(&integrity::kIidSignatureObject, object_.put_void());
   ready_ = SUCCEEDED(created) && object_;
 }
 
@@ -55,9 +53,8 @@ bool CVerifyFiles::IsSigned(const std::wstring& path) {
 
 bool CVerifyFiles::IsSignedBy(const std::wstring& path, const std::wstring& signer_name) {
   if (!IsSigned(path)) return false;
-  integrity::ISignerInfo* raw = nullptr;
-  if (FAILED(object_->GetSigner(&raw)) || !raw) return false;
-  base::ComPtr<integrity::ISignerInfo> signer(raw);
+  base::ComPtr<integrity::ISignerInfo> signer;
+  if (FAILED(object_->GetSigner(signer.put())) || !signer) return false;
   std::vector<wchar_t> name(kSignerNameLength, L'\0');
   if (FAILED(signer->GetText(kSignerNameProperty, name.data(), kSignerNameLength))) return false;
   name.back() = L'\0';

@@ -48,20 +48,16 @@ class SampleBaseLibrary : public ::testing::Test {
   // The signature object's answers for `path`: whether it is signed, status 1, the signer.
   static void AskObject(const std::wstring& path, DWORD* is_signed, DWORD* status,
                         std::wstring* signer) {
-    integrity::ISignatureObject* raw = nullptr;
-    ASSERT_GE(
-        library->create_object()(&integrity::kIidSignatureObject, reinterpret_cast<void**>(&raw)),
-        0);
-    base::ComPtr<integrity::ISignatureObject> object(raw);
+    base::ComPtr<integrity::ISignatureObject> object;
+    ASSERT_GE(library->create_object()(&integrity::kIidSignatureObject, object.put_void()), 0);
     *is_signed = 0;
     *status = 0;
     signer->clear();
     if (FAILED(object->Open(path.c_str(), 1))) return;
     object->IsSigned(is_signed);
     object->GetStatus(1, status);
-    integrity::ISignerInfo* raw_signer = nullptr;
-    if (SUCCEEDED(object->GetSigner(&raw_signer)) && raw_signer) {
-      base::ComPtr<integrity::ISignerInfo> info(raw_signer);
+    base::ComPtr<integrity::ISignerInfo> info;
+    if (SUCCEEDED(object->GetSigner(info.put())) && info) {
       wchar_t name[260] = {};
       info->GetText(3, name, 260);
       *signer = name;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "base/com_object.h"
@@ -46,6 +47,24 @@ TEST(ComObject, LivesUntilTheLastReferenceAttachedCopiedOrQueriedIsReleased) {
   EXPECT_FALSE(destroyed);
   EXPECT_EQ(handed_out->Release(), 0u);
   EXPECT_TRUE(destroyed);
+}
+
+TEST(ComPtr, TheConstructorSharesAndAttachAdopts) {
+  bool destroyed = false;
+  auto* object = new DestructionProbe(&destroyed);  // its first reference is ours
+  {
+    base::ComPtr<DestructionProbe> shared(object);
+    base::ComPtr<DestructionProbe> copied = shared;
+    base::ComPtr<DestructionProbe> moved = std::move(copied);
+    EXPECT_FALSE(copied);
+  }
+  EXPECT_FALSE(destroyed) << "the constructor took a reference of its own, and gave it back";
+  base::ComPtr<DestructionProbe> owner;
+  owner.attach(object);
+  EXPECT_EQ(owner.detach(), object) << "detach hands the reference back";
+  owner.attach(object);
+  owner.reset();
+  EXPECT_TRUE(destroyed) << "attach took over our first reference";
 }
 
 // What one object answers for one interface id: the interface's own address within the

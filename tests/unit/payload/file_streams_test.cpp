@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "base/com_object.h"
 #include "base/com_ptr.h"
 #include "base/last_error.h"
 #include "data/in_file_stream.h"
@@ -33,7 +34,7 @@ class FileStreamTest : public testing::Test {
 };
 
 TEST_F(FileStreamTest, InputSeeksFromEachOriginAndReads) {
-  base::ComPtr<data::CInFileStream> in(new data::CInFileStream);
+  base::ComPtr<data::CInFileStream> in = base::MakeComObject<data::CInFileStream>();
   ASSERT_TRUE(in->Open(path_));
   UINT64 size = 0;
   ASSERT_EQ(in->GetSize(&size), S_OK);
@@ -69,7 +70,7 @@ TEST_F(FileStreamTest, InputSeeksFromEachOriginAndReads) {
 }
 
 TEST_F(FileStreamTest, InputAnswersOnlyItsInterfaces) {
-  base::ComPtr<data::CInFileStream> in(new data::CInFileStream);
+  base::ComPtr<data::CInFileStream> in = base::MakeComObject<data::CInFileStream>();
   for (const GUID& iid :
        {IID_IUnknown, data::sevenzip::kIidInStream, data::sevenzip::kIidSequentialInStream,
         data::sevenzip::kIidStreamGetSize}) {
@@ -83,7 +84,7 @@ TEST_F(FileStreamTest, InputAnswersOnlyItsInterfaces) {
 }
 
 TEST_F(FileStreamTest, InputOfAMissingFileDoesNotOpen) {
-  base::ComPtr<data::CInFileStream> in(new data::CInFileStream);
+  base::ComPtr<data::CInFileStream> in = base::MakeComObject<data::CInFileStream>();
   EXPECT_FALSE(in->Open(scratch_.With(L"absent.bin")));
   UINT32 read = 7;
   char byte;
@@ -93,7 +94,7 @@ TEST_F(FileStreamTest, InputOfAMissingFileDoesNotOpen) {
 
 TEST_F(FileStreamTest, OutputCountsBytesAndResizesKeepingThePosition) {
   const std::wstring out_path = scratch_.With(L"out.bin");
-  base::ComPtr<data::COutFileStream> out(new data::COutFileStream);
+  base::ComPtr<data::COutFileStream> out = base::MakeComObject<data::COutFileStream>();
   ASSERT_TRUE(out->CreateNew(out_path));
   UINT32 written = 0;
   ASSERT_EQ(out->Write("abcdef", 6, &written), S_OK);
@@ -116,7 +117,7 @@ TEST_F(FileStreamTest, OutputCountsBytesAndResizesKeepingThePosition) {
 
 TEST_F(FileStreamTest, OutputLetsOthersReadButNotWrite) {
   const std::wstring out_path = scratch_.With(L"shared.bin");
-  base::ComPtr<data::COutFileStream> out(new data::COutFileStream);
+  base::ComPtr<data::COutFileStream> out = base::MakeComObject<data::COutFileStream>();
   ASSERT_TRUE(out->CreateNew(out_path));
   base::UniqueFileHandle reader(::CreateFileW(out_path.c_str(), GENERIC_READ,
                                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -131,7 +132,7 @@ TEST_F(FileStreamTest, OutputLetsOthersReadButNotWrite) {
 TEST_F(FileStreamTest, OutputRefusesAFileThatIsAlreadyThere) {
   const std::wstring out_path = scratch_.With(L"there.bin");
   scratch_.WriteFile(L"there.bin", "old");
-  base::ComPtr<data::COutFileStream> out(new data::COutFileStream);
+  base::ComPtr<data::COutFileStream> out = base::MakeComObject<data::COutFileStream>();
   EXPECT_FALSE(out->CreateNew(out_path));
   EXPECT_EQ(::GetLastError(), static_cast<DWORD>(ERROR_FILE_EXISTS));
   EXPECT_EQ(testing_support::ReadBytes(out_path), (std::vector<unsigned char>{'o', 'l', 'd'}));
