@@ -2,7 +2,7 @@
 
 #include <thrift/transport/TTransportException.h>
 
-#include "trayipc/pipe_errors.h"
+#include "trayipc/pipe_io.h"
 
 namespace trayipc {
 
@@ -45,70 +45,37 @@ void PipeClientTransport::StartCallIfNew() {
   call_started_ = ::GetTickCount();
 }
 
-DWORD PipeClientTransport::Complete(BOOL started, OVERLAPPED* overlapped) {
-  DWORD bytes = 0;
-  if (!started) {
-    const DWORD error = ::GetLastError();
-    if (PeerGone(error)) {
-      close();
+void PipeClientTransport::Fail(PipeIo outcome) {
+  // A late reply would be read as the answer to the next call: the connection goes.
+  close();
+  switch (outcome) {
+    case PipeIo::kPeerGone:
       throw TTransportException(TTransportException::END_OF_FILE, "tray gone");
-    }
-    if (error != ERROR_IO_PENDING && error != ERROR_MORE_DATA) {
-      close();
+    case PipeIo::kTimedOut:
+    case PipeIo::kInterrupted:
+      throw TTransportException(TTransportException::TIMED_OUT, "tray did not answer in time");
+    case PipeIo::kStalled:
+      throw TTransportException(TTransportException::UNKNOWN, "tray pipe write stalled");
+    default:
       throw TTransportException(TTransportException::UNKNOWN, "tray pipe I/O failed");
-    }
   }
-  if (::WaitForSingleObject(overlapped->hEvent, Remaining()) != WAIT_OBJECT_0) {
-    // The OVERLAPPED lives on the caller's stack: the call must be over before it goes.
-    ::CancelIo(pipe_.get());
-    ::GetOverlappedResult(pipe_.get(), overlapped, &bytes, TRUE);
-    close();
-    throw TTransportException(TTransportException::TIMED_OUT, "tray did not answer in time");
-  }
-  if (!::GetOverlappedResult(pipe_.get(), overlapped, &bytes, FALSE)) {
-    const DWORD error = ::GetLastError();
-    if (error != ERROR_MORE_DATA) {
-      close();
-      throw TTransportException(PeerGone(error) ? TTransportException::END_OF_FILE
-                                                  : TTransportException::UNKNOWN,
-                                "tray pipe I/O failed");
-    }
-  }
-  return bytes;
 }
 
 uint32_t PipeClientTransport::read(uint8_t* buf, uint32_t len) {
   if (!isOpen()) throw TTransportException(TTransportException::NOT_OPEN, "tray pipe closed");
   reading_ = true;
-  OVERLAPPED overlapped{};
-  overlapped.hEvent = io_event_.get();
-  ::ResetEvent(overlapped.hEvent);
-  const BOOL started = ::ReadFile(pipe_.get(), buf, len, nullptr, &overlapped);
-  const DWORD bytes = Complete(started, &overlapped);
-  if (bytes == 0 && len > 0) {
-    close();
-    throw TTransportException(TTransportException::END_OF_FILE, "tray gone");
-  }
-  return bytes;
+  const PipeIoResult got = ReadPipe(pipe_.get(), io_event_.get(), nullptr, Remaining(), buf, len);
+  if (got.outcome != PipeIo::kDone) Fail(got.outcome);
+  if (got.bytes == 0 && len > 0) Fail(PipeIo::kPeerGone);
+  return got.bytes;
 }
 
 void PipeClientTransport::write(const uint8_t* buf, uint32_t len) {
   StartCallIfNew();
-  uint32_t written = 0;
-  while (written < len) {
-    if (!isOpen()) throw TTransportException(TTransportException::NOT_OPEN, "tray pipe closed");
-    OVERLAPPED overlapped{};
-    overlapped.hEvent = io_event_.get();
-    ::ResetEvent(overlapped.hEvent);
-    const BOOL started =
-        ::WriteFile(pipe_.get(), buf + written, len - written, nullptr, &overlapped);
-    const DWORD bytes = Complete(started, &overlapped);
-    if (bytes == 0) {
-      close();
-      throw TTransportException(TTransportException::UNKNOWN, "tray pipe write stalled");
-    }
-    written += bytes;
-  }
+  if (!isOpen()) throw TTransportException(TTransportException::NOT_OPEN, "tray pipe closed");
+  const PipeIoResult sent = WritePipe(pipe_.get(), io_event_.get(), nullptr,
+                                      [this] { return Remaining(); }, buf, len);
+  if (sent.outcome != PipeIo::kDone) Fail(sent.outcome);
 }
 
 }  // namespace trayipc

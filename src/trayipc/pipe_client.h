@@ -14,6 +14,7 @@
 #include <string>
 
 #include "base/scoped_handle.h"
+#include "trayipc/pipe_io.h"
 
 namespace trayipc {
 
@@ -41,7 +42,8 @@ class PipeClientTransport
  private:
   // A write that follows a read (or comes first) starts a new call and its deadline.
   void StartCallIfNew();
-  DWORD Complete(BOOL started, OVERLAPPED* overlapped);
+  // Closes the connection and throws what `outcome` means.
+  [[noreturn]] void Fail(PipeIo outcome);
 
   std::wstring pipe_path_;
   DWORD connect_timeout_ms_;

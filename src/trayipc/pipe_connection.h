@@ -14,6 +14,7 @@
 // clang-format on
 
 #include "base/scoped_handle.h"
+#include "trayipc/pipe_io.h"
 
 namespace trayipc {
 
@@ -35,8 +36,8 @@ class PipeConnection : public apache::thrift::transport::TVirtualTransport<PipeC
   void write(const uint8_t* buf, uint32_t len);
 
  private:
-  // Runs one overlapped call to its end; the bytes it moved.
-  DWORD Complete(BOOL started, OVERLAPPED* overlapped);
+  // Throws what `outcome` means.
+  [[noreturn]] void Fail(PipeIo outcome);
   DWORD Remaining() const;
 
   base::UniqueFileHandle pipe_;
