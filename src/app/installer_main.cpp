@@ -72,7 +72,6 @@ void RegisterCommonControlClasses() {
 }
 
 constexpr wchar_t kInstanceMutex[] = L"Local\\VantorSafeI18NInstaller";
-constexpr wchar_t kMainWindowClass[] = L"VantorInstallerClass";
 
 // What start-up leaves for the road and the tear-down.
 struct Session {
@@ -155,7 +154,7 @@ bool TakeInstanceMutex(Session* session) {
     return true;
   }
   if (!engine::Flags().silent) {
-    if (HWND first = engine::FindWindowByClass(kMainWindowClass, nullptr))
+    if (HWND first = engine::FindWindowByClass(ui::CMainDlg::kClassName, nullptr))
       BringWindowToFront(first);
   }
   return false;

@@ -9,8 +9,13 @@
 
 namespace ui {
 
+// The command of the first language's item; the others follow in the offered order.
+constexpr UINT kFirstLanguageCommand = 10000;
+
 // The command of the item of language `index`.
-constexpr UINT LanguageItemCommand(size_t index) { return 10000 + static_cast<UINT>(index); }
+constexpr UINT LanguageItemCommand(size_t index) {
+  return kFirstLanguageCommand + static_cast<UINT>(index);
+}
 
 // Builds the menu of the offered languages, tracks it at the bottom-left corner of
 // `anchor` (screen coordinates; moved onto the nearest monitor when off every screen) and

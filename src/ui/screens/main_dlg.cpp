@@ -138,7 +138,7 @@ bool CMainDlg::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& re
       return false;
     case WM_COMMAND:
       if (HIWORD(wparam) != 0) return false;
-      if (LOWORD(wparam) == kProgressId) {
+      if (LOWORD(wparam) == engine::kProgressCommand) {
         OnProgress(lparam);
       } else {
         OnCommand(LOWORD(wparam));
@@ -310,7 +310,8 @@ void CMainDlg::OnCommand(int id) {
       OpenLink(L"user_link");
       break;
     default:
-      if (id >= kLanguageItemBase) OnLanguageChosen(static_cast<size_t>(id - kLanguageItemBase));
+      if (id >= static_cast<int>(kFirstLanguageCommand))
+        OnLanguageChosen(static_cast<size_t>(id) - kFirstLanguageCommand);
       break;
   }
 }

@@ -60,8 +60,6 @@ class CMainDlg : public toolkit::WindowBase,
     kLanguageId = 5008,
     kExperienceBoxId = 5009,
     kExperienceLinkId = 5010,
-    kLanguageItemBase = 10000,  // + index in the offered languages
-    kProgressId = 0xFFFF,       // posted by the install worker
   };
   static constexpr UINT_PTR kEndTimer = 1001;
   static constexpr UINT kEndDelayMs = 200;
