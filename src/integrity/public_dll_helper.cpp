@@ -125,14 +125,4 @@ TovrenBaseExportFuncs& BaseLibrary() {
   return library;
 }
 
-TovrenUtilExportFuncs& UtilLibrary() {
-  static TovrenUtilExportFuncs library;
-  return library;
-}
-
-TovrenConfExportFuncs& ConfLibrary() {
-  static TovrenConfExportFuncs library;
-  return library;
-}
-
 }  // namespace integrity

@@ -95,10 +95,8 @@ class TovrenUtilExportFuncs : public TovrenPublicDLLHelper {
 // The suite's configuration library. Nothing of the installer calls into it.
 class TovrenConfExportFuncs : public TovrenPublicDLLHelper {};
 
-// The process-wide wrappers. Start-up loads the base library from the staging folder;
-// the utility library is looked for there too.
+// The process-wide wrapper of the base library, which start-up loads from the staging
+// folder. The utility and configuration libraries are loaded by whoever needs them.
 TovrenBaseExportFuncs& BaseLibrary();
-TovrenUtilExportFuncs& UtilLibrary();
-TovrenConfExportFuncs& ConfLibrary();
 
 }  // namespace integrity

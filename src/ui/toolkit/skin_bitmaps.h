@@ -81,7 +81,4 @@ constexpr bool SkinTableFollowsRoles() {
 }
 static_assert(SkinTableFollowsRoles(), "rows in role order");
 
-// The resource id that plays `role`.
-constexpr UINT SkinBitmapId(SkinBitmap role) { return kSkinBitmaps[static_cast<size_t>(role)].id; }
-
 }  // namespace toolkit

@@ -8,12 +8,6 @@ void CSomButton3::SetImage(CSomBitmap* image) {
   Invalidate();
 }
 
-void CSomButton3::SetOverlay(CSomBitmap* overlay, int frame) {
-  overlay_ = overlay;
-  overlay_frame_ = frame;
-  Invalidate();
-}
-
 void CSomButton3::OnCreate() {
   SetFlags(kSomWndTransparent, true);
   ClearMouseState();
@@ -27,10 +21,6 @@ void CSomButton3::FitToImage() {
 
 void CSomButton3::Paint(HDC dc, int /*state*/, int /*part*/) {
   if (image_) image_->DrawAt(dc, 0, 0, StateFrameIndex());
-  if (overlay_) {
-    overlay_->DrawAt(dc, (width() - overlay_->FrameWidth()) / 2,
-                     (height() - overlay_->FrameHeight()) / 2, overlay_frame_);
-  }
 }
 
 }  // namespace toolkit

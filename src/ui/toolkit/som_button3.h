@@ -1,6 +1,6 @@
 // CSomButton3: an image button. Its four-frame image (normal, hover, pressed, disabled)
-// shows the state; an optional overlay frame is drawn centred on top. A click tells the host
-// with WM_COMMAND (own id, code 0, lParam the button).
+// shows the state. A click tells the host with WM_COMMAND (own id, code 0, lParam the
+// button).
 #pragma once
 
 #include <windows.h>
@@ -17,8 +17,6 @@ class CSomButton3 : public CSomClickable {
   // The state image, not owned. With the auto-size bit the button takes one frame's size
   // (as it does at creation) when the image loads.
   void SetImage(CSomBitmap* image);
-  // Drawn centred over the state image; null: none. Not owned.
-  void SetOverlay(CSomBitmap* overlay, int frame);
   CSomBitmap* image() const { return image_; }
 
   void OnCreate() override;
@@ -28,8 +26,6 @@ class CSomButton3 : public CSomClickable {
   void FitToImage();
 
   CSomBitmap* image_ = nullptr;
-  CSomBitmap* overlay_ = nullptr;
-  int overlay_frame_ = 0;
 };
 
 }  // namespace toolkit

@@ -6,9 +6,7 @@
 #include <windows.h>
 
 #include <string>
-#include <vector>
 
-#include "ui/toolkit/markup_format.h"
 #include "ui/toolkit/som_bitmap.h"
 #include "ui/toolkit/som_button_base.h"
 
@@ -21,11 +19,6 @@ class CSomButton4 : public CSomClickable {
   CSomButton4() = default;
 
   virtual void SetCaption(const std::wstring& caption);
-  // The translated `format` filled with `args` (markup_format.h), then SetCaption.
-  template <typename... Args>
-  void SetCaptionFormat(const std::wstring& format, const Args&... args) {
-    SetCaption(FormatUiText(format, std::vector<FormatArg>{FormatArg(args)...}));
-  }
   // Frame `frame` of `icon` (not owned; null: none) before the caption.
   virtual void SetIcon(CSomBitmap* icon, int frame);
   // The state background (not owned), drawn across the button's width.

@@ -41,10 +41,6 @@ void CSomWnd::Invalidate(const RECT* rect, int part) {
   if (manager_) manager_->InvalidateControl(this, rect, false, part);
 }
 
-void CSomWnd::SetLeft(int x) {
-  if (manager_) manager_->SetControlPos(this, x, rect_.top);
-}
-
 void CSomWnd::SetFlags(uint32_t bits, bool on) {
   if (on) {
     flags_ |= bits;

@@ -61,8 +61,6 @@ class CSomWnd {
   bool Enable(bool enabled);
   // Repaints `rect` (relative to the control; null: all of it). Ignored while detached.
   void Invalidate(const RECT* rect = nullptr, int part = 0);
-  // Moves the control horizontally, keeping its top.
-  void SetLeft(int x);
 
   uint32_t flags() const { return flags_; }
   bool IsVisible() const { return (flags_ & kSomWndVisible) != 0; }
