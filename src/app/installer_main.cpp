@@ -83,8 +83,8 @@ struct Session {
   base::UniqueKernelHandle instance_mutex;
 };
 
-// Steps 3 and 4: the staging folder under the temporary folder, or under the
-// all-users application data folder when that fails. False: nowhere to stage.
+// The staging folder under the all-users application data folder, when the temporary
+// folder cannot take it. False: nowhere to stage.
 bool StageInFallbackFolder(Session* session) {
   wchar_t common_app_data[MAX_PATH];
   if (!::SHGetSpecialFolderPathW(nullptr, common_app_data, CSIDL_COMMON_APPDATA, TRUE))
@@ -95,6 +95,8 @@ bool StageInFallbackFolder(Session* session) {
   return staged.written;
 }
 
+// The staging folder under the temporary folder, else under the all-users application
+// data folder. False: nowhere to stage.
 bool PrepareStagingFolder(const std::wstring& temp_folder, Session* session) {
   StagingResult staged = StageBaseLibrary(temp_folder);
   session->staging_folder = staged.folder;
@@ -115,7 +117,7 @@ void ApplyCommandLine(const wchar_t* command_line) {
   ApplyOptions(options, data::LangConfig(), engine::Flags(), hooks);
 }
 
-// Step 10: a compatibility layer set on the program is removed, and the program
+// A compatibility layer set on the program is removed, and the program
 // restarts itself once without it, with this run's arguments. A silent run waits for the
 // restarted copy and answers with its exit code, so that the caller learns the real
 // outcome; an interactive run leaves the work to the copy. Nothing when no layer was
@@ -214,8 +216,7 @@ int RunSilentRoad() {
   return status;
 }
 
-// What the main window needs from beside it. The finishing step is not wired yet: after a
-// success the window just closes.
+// What the main window needs from beside it.
 ui::MainDlgHooks InteractiveHooks() {
   ui::MainDlgHooks hooks;
   hooks.release_self_protection = [](const std::wstring& install_dir) {

@@ -70,7 +70,7 @@ unsigned __stdcall ServeCallbacks(void* parameter) {
 namespace {
 
 // The library's own diagnostics (a missing tray, a refused pipe) are expected events here
-// and go nowhere: the installer keeps no log.
+// and go nowhere; what the installer makes of them it logs itself (tray_requests.cpp).
 void DiscardLibraryOutput(const char*) {}
 
 }  // namespace
