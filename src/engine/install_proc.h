@@ -13,7 +13,7 @@
 #include "base/scoped_handle.h"
 #include "base/status_codes.h"
 #include "data/extract_callback.h"
-#include "engine/silent_notice.h"
+#include "engine/notice_window.h"
 #include "engine/work_folder.h"
 #include "engine/worker_thread.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "base/scoped_gdi.h"
-#include "engine/silent_notice.h"
+#include "engine/notice_window.h"
 
 namespace data {
 class CLangConfig;
