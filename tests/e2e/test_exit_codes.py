@@ -50,6 +50,23 @@ def test_silent_run_that_cannot_create_its_window_fails_and_installs_nothing(pre
     assert work_folders(prefix) == []
 
 
+def test_interactive_run_that_can_show_no_window_ends_120_and_says_so(prefix, small_setup):
+    """Started without /s where nothing can be shown (as a deployment tool may start it):
+    the run did nothing, and a 0 would read as "installed"."""
+    from test_log import log_lines
+    use_a_display_driver_without_display(prefix)
+    log = "C:\\Logs\\setup.log"
+    prefix.host_path("C:\\Logs").mkdir(parents=True)
+
+    assert prefix.install(f"/log:{log}", installer=small_setup) == CODES["kExitNoMainWindow"]
+
+    lines = log_lines(prefix, log)
+    assert [line for line in lines if line.startswith("main window not created")], lines
+    assert lines[-1] == "exit code 120: did not start: no window (interactive road)"
+    assert product_path(prefix) is None
+    assert work_folders(prefix) == []
+
+
 # --- a payload file that can be neither placed nor scheduled ---------------------------------
 
 def payload_files_in(folder) -> list[str]:
@@ -228,3 +245,4 @@ def test_silent_restart_without_layer_answers_with_the_real_install(prefix, smal
     else:
         assert product_path(prefix) is None
     assert work_folders(prefix) == []
+
