@@ -246,3 +246,17 @@ def test_silent_restart_without_layer_answers_with_the_real_install(prefix, smal
         assert product_path(prefix) is None
     assert work_folders(prefix) == []
 
+
+def test_the_readme_names_every_exit_code_and_no_silent_1001():
+    """The README's exit-code table, which deployment tools are configured from, holds every
+    code the installer names, and says that 1001 is never an exit code."""
+    readme = (REPO / "README.md").read_text()
+    table = readme.split("### Exit codes", 1)[1].split("\n\n| code |", 1)[1].split("\n\n", 1)[0]
+    rows = [row for row in table.splitlines() if row.startswith("| ")]
+    named = set(re.findall(r"`(k\w+…?)`", table))
+    # One row stands for the conflicts 501-506.
+    missing = {name for name in CODES if name not in named and
+               not (name.startswith("kStatusConflict") and "kStatusConflict…" in named)}
+    assert missing == set(), missing
+    (row_1001,) = [row for row in rows if row.startswith("| 1001 ")]
+    assert "never an exit code" in row_1001
