@@ -1,6 +1,8 @@
 #include "app/report_wiring.h"
 
+#include "base/run_log.h"
 #include "engine/install_report_hooks.h"
+#include "engine/run_flags.h"
 #include "integrity/default_browser.h"
 #include "integrity/trusted_launch.h"
 #include "report/install_report.h"
@@ -14,9 +16,15 @@ void WireInstallReports() {
   hooks.refresh_product_info = [] { report::Product().Take(); };
   hooks.send_install_report = &report::SendInstallReport;
   // A product file that fails the trust check is not started: the user hears of it, and
-  // the download page opens in the user's browser without the installer's rights.
+  // the download page opens in the user's browser without the installer's rights. A
+  // silent run has nobody to answer the warning, and a box would hold it for ever: the
+  // report goes alone, as after "No".
   integrity::SetRefusedFileHandler([](const std::wstring& path) {
-    ui::ReportUntrustedFile(path, &integrity::OpenInDefaultBrowser);
+    base::Log(L"file refused by the trust check, not started: " + path);
+    if (!engine::Flags().silent)
+      return ui::ReportUntrustedFile(path, &integrity::OpenInDefaultBrowser);
+    base::Log(L"damaged-file warning not shown: a silent run");
+    report::SendDamagedFileReport(path, false);
   });
 }
 

@@ -107,6 +107,10 @@ void LogFailure(const std::wstring& what, DWORD error) {
   if (RunLogOpen()) Log(FailureLine(what, error));
 }
 
+void LogBoundReached(const std::wstring& what, const std::wstring& bound) {
+  Log(L"wait ran to its bound (" + bound + L"): " + what);
+}
+
 bool RunLogOpen() {
   SinkLock lock;
   return Sink().file.valid();

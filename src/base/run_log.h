@@ -26,6 +26,10 @@ std::wstring FailureLine(const std::wstring& what, DWORD error);
 // Logs FailureLine(what, error).
 void LogFailure(const std::wstring& what, DWORD error);
 
+// A wait that ran to its bound: "wait ran to its bound (<bound>): <what>". Every bounded
+// wait of a run that gave up logs this, so that the log shows where the time went.
+void LogBoundReached(const std::wstring& what, const std::wstring& bound);
+
 bool RunLogOpen();
 
 // Closes the log; later lines are dropped.

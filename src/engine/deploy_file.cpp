@@ -118,6 +118,7 @@ bool DeployFile(const std::wstring& source, const std::wstring& target) {
     return false;
   } else {
     base::Log(L"file scheduled for the next boot: " + target);
+    engine::Flags().boot_replacement_pending = true;
   }
   if (boot_only) return true;
 

@@ -8,13 +8,17 @@
 #include "data/lang_config.h"
 #include "data/payload.h"
 #include "script/shell.h"
+#include "system/protected_folder.h"
 
 namespace engine {
 
 CInstallProc::CInstallProc(WorkFolder work)
     : status(work.status),
       work_dir(std::move(work.path)),
-      window_ready_(::CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
+      window_ready_(::CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
+  // From its making to its removal no later run takes it for a leftover.
+  if (status == base::kStatusOk) work_dir_hold_ = system_info::HoldRunFolder(work_dir);
+}
 
 CInstallProc::~CInstallProc() { StopThread(INFINITE); }
 
@@ -103,6 +107,7 @@ bool CInstallProc::RunSilent(ISilentNotice& notice) {
 }
 
 void CInstallProc::RemoveWorkFolder() {
+  work_dir_hold_.reset();
   if (work_dir.empty()) return;
   script::CShell shell(install_dir());
   shell.DeleteTree(work_dir, true);

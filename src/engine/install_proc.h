@@ -39,7 +39,8 @@ class CInstallProc : public CSomWorkerThread<CInstallProc>, public data::IExtrac
   // `notice`. True when `status` is 0; a run that could not start (no install folder,
   // notice window or thread) sets kStatusSilentStartFailed.
   bool RunSilent(ISilentNotice& notice);
-  // Deletes the work folder, scheduling what is still in use for the next boot.
+  // Deletes the work folder, scheduling what is still in use for the next boot. Until
+  // then the worker holds it as in use (system_info::HoldRunFolder).
   void RemoveWorkFolder();
 
   bool ProcessWindowMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
@@ -79,6 +80,7 @@ class CInstallProc : public CSomWorkerThread<CInstallProc>, public data::IExtrac
   bool library_loaded_ = false;
   base::UniqueKernelHandle window_ready_;
   HWND silent_notice_window_ = nullptr;
+  base::UniqueFileHandle work_dir_hold_;
 };
 
 // The one global worker of the interactive road, created with its thread on first use.

@@ -10,16 +10,6 @@
 namespace engine {
 namespace {
 
-// "Tovren_install_%s_%d" from the local time and the tick count.
-std::wstring WorkFolderName() {
-  std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_s(&local, &now);
-  wchar_t stamp[32];
-  std::wcsftime(stamp, 32, L"%Y%m%d%H%M%S", &local);
-  return base::Format(L"Tovren_install_%s_%d", stamp, static_cast<int>(::GetTickCount()));
-}
-
 std::wstring TempFolder() {
   wchar_t buffer[MAX_PATH];
   DWORD n = ::GetTempPathW(MAX_PATH, buffer);
@@ -31,6 +21,15 @@ std::wstring OnDriveRoot(wchar_t drive, const std::wstring& name) {
 }
 
 }  // namespace
+
+std::wstring WorkFolderName() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_s(&local, &now);
+  wchar_t stamp[32];
+  std::wcsftime(stamp, 32, L"%Y%m%d%H%M%S", &local);
+  return base::Format(L"Tovren_install_%s_%d", stamp, static_cast<int>(::GetTickCount()));
+}
 
 WorkFolder ChooseWorkFolder(const std::wstring& temp_folder, const std::wstring& name,
                             wchar_t only_drive, const FolderCheck& check) {

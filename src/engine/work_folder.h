@@ -17,6 +17,9 @@ struct WorkFolder {
   wchar_t drive = 0;
 };
 
+// "Tovren_install_<local time as %Y%m%d%H%M%S>_<tick count>": a fresh work folder's name.
+std::wstring WorkFolderName();
+
 // Answers whether a folder can take the payload (0) or why not, as CheckFolder does.
 using FolderCheck = std::function<int(const std::wstring& path)>;
 
