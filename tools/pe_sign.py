@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Signs PE files with the maker's signature carriers, and writes the public halves of the
+r"""Signs PE files with the maker's signature carriers, and writes the public halves of the
 maker's keys for the installer's verifier.
 
     pe_sign.py keygen KEY_FOLDER
