@@ -38,6 +38,7 @@ HOST_PACKAGES=(
   python3-pytest python3-pytest-xdist python3-cryptography imagemagick dpkg-dev ca-certificates
   xdotool fonts-noto-core fonts-noto-cjk
   librsvg2-bin optipng fontconfig fonts-open-sans fonts-dejavu-core
+  osslsigncode openssl
 )
 # Packages whose version is part of every stage's key: a new compiler or runtime
 # means a rebuild.
