@@ -12,6 +12,9 @@ maker's keys for the installer's verifier.
         that a rebuilt file is byte-identical.
     pe_sign.py unsign FILE...
         Removes the certificate table (every entry in it) from FILE in place.
+    pe_sign.py unsigned FOLDER
+        Lists the PE files in FOLDER (relative paths, one a line) that carry neither a
+        certificate entry nor the marker of the maker's signature.
     pe_sign.py machine-certificate KEY_FOLDER FINGERPRINT_FILE OUTPUT
                     [--operator NAME] [--issued DATE] [--expires DATE]
         Writes the machine certificate for the computer whose machine fingerprint is in
@@ -302,6 +305,31 @@ def sign_legacy(data: bytes, key) -> bytes:
     return bytes(out)
 
 
+def carries_maker_signature(data: bytes) -> bool:
+    """Whether a PE file holds a maker's certificate entry or marker (valid or not)."""
+    pe = Pe(data)
+    if data[pe.pe - 8:pe.pe - 4] == MARKER:
+        return True
+    try:
+        return any(is_private_entry(entry) for entry in certificate_table(data)[1])
+    except PeError:
+        return False
+
+
+def unsigned_modules(folder: Path) -> list[str]:
+    found = []
+    for path in sorted(p for p in folder.rglob("*") if p.is_file()):
+        with path.open("rb") as f:
+            if f.read(2) != b"MZ":
+                continue
+        try:
+            if not carries_maker_signature(path.read_bytes()):
+                found.append(path.relative_to(folder).as_posix())
+        except (PeError, struct.error):
+            continue  # not a PE image
+    return found
+
+
 def sign(folder: Path, path: Path, carrier: str, class_code: int, signer: str,
          expires: float | None) -> None:
     data = path.read_bytes()
@@ -350,6 +378,8 @@ def main(argv: list[str]) -> int:
     command.add_argument("--expires", type=float)
     command = commands.add_parser("unsign")
     command.add_argument("files", type=Path, nargs="+")
+    command = commands.add_parser("unsigned")
+    command.add_argument("folder", type=Path)
     command = commands.add_parser("machine-certificate")
     command.add_argument("keys", type=Path)
     command.add_argument("fingerprint", type=Path)
@@ -368,6 +398,8 @@ def main(argv: list[str]) -> int:
             values = machine_certificate(args.keys, args.fingerprint.read_bytes(), args.operator,
                                          args.issued, args.expires)
             args.output.write_text("".join(f"{name}={value}\n" for name, value in values.items()))
+        elif args.command == "unsigned":
+            print("".join(f"{name}\n" for name in unsigned_modules(args.folder)), end="")
         elif args.command == "unsign":
             for path in args.files:
                 unsign(path)

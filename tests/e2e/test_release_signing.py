@@ -6,7 +6,6 @@ from __future__ import annotations
 
 import http.server
 import os
-import secrets
 import shutil
 import struct
 import subprocess
@@ -18,6 +17,7 @@ from pathlib import Path
 import pytest
 
 from harness import BUILD, INSTALLER, REPO, host_to_windows
+from signing_tools import code_signing_certificate, self_signed
 
 sys.path.insert(0, str(REPO / "tools"))
 import pe_sign  # noqa: E402
@@ -88,29 +88,9 @@ def test_the_written_checksum_is_the_one_osslsigncode_computes(bare):
 
 # --- Authenticode --------------------------------------------------------------------------
 
-def openssl(*args, cwd: Path) -> None:
-    subprocess.run(["openssl", *map(str, args)], cwd=cwd, check=True,
-                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-
-
-def self_signed(folder: Path, name: str, usage: str) -> None:
-    openssl("req", "-x509", "-newkey", "rsa:2048", "-sha256", "-days", "2", "-nodes",
-            "-keyout", f"{name}.key", "-out", f"{name}.pem", "-subj", f"/CN=Brightwall test {name}",
-            "-addext", f"extendedKeyUsage=critical,{usage}", cwd=folder)
-
-
 @pytest.fixture(scope="module")
 def certificate(tmp_path_factory) -> Path:
-    """A folder with a code-signing certificate as signer.pfx, its password in password.txt,
-    and signer.pem to trust it by."""
-    folder = tmp_path_factory.mktemp("authenticode")
-    password = folder / "password.txt"
-    password.write_text(secrets.token_hex(16))
-    password.chmod(0o600)
-    self_signed(folder, "signer", "codeSigning")
-    openssl("pkcs12", "-export", "-inkey", "signer.key", "-in", "signer.pem", "-out", "signer.pfx",
-            "-passout", f"file:{password}", cwd=folder)
-    return folder
+    return code_signing_certificate(tmp_path_factory.mktemp("authenticode"))
 
 
 @pytest.fixture
