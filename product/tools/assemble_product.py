@@ -5,12 +5,17 @@ and filler up to the real product's 755 files (profile "full") or a handful ("sm
 The folder is brought up to date in place: a file whose bytes are already right is left
 alone (with its time), and the stamp is written only when a file was added, changed or
 removed, so that the payload is packed again only then. The destinations of the built
-modules are listed beside the folder (ROOT.built), for the packer."""
+modules are listed beside the folder (ROOT.built), for the packer.
+
+With SOURCE_DATE_EPOCH set, the packer records no time later than it. A module, a filler
+file or a folder kept from an earlier assembly may be older than a later commit's date,
+where a fresh assembly's would be newer: it takes the date itself, so that both pack alike."""
 from __future__ import annotations
 
 import argparse
 import filecmp
 import hashlib
+import os
 import shutil
 import sys
 from pathlib import Path
@@ -24,9 +29,13 @@ SMALL_FILLER_COUNT = 5
 
 def put(source: Path, target: Path, with_time: bool) -> bool:
     """Copies `source` to `target` (with its time and mode when `with_time`) unless it
-    holds the same bytes; True when it copied."""
+    holds the same bytes (and then, with `with_time`, the same time); True when it changed
+    anything."""
     if target.is_file() and filecmp.cmp(source, target, shallow=False):
-        return False
+        if not with_time or source.stat().st_mtime_ns == target.stat().st_mtime_ns:
+            return False
+        shutil.copystat(source, target)
+        return True
     target.parent.mkdir(parents=True, exist_ok=True)
     if target.exists() and not target.is_file():
         shutil.rmtree(target)
@@ -101,6 +110,16 @@ def main() -> int:
         elif path.is_dir() and not any(path.iterdir()):
             path.rmdir()
             changed = True
+
+    # Nothing this assembly made itself may look older than a fresh assembly's would.
+    epoch = os.environ.get("SOURCE_DATE_EPOCH", "")
+    if epoch.isdigit():
+        made = [root / rel for rel in planned.values()] + [root / name for name in built]
+        made += [path for path in root.rglob("*") if path.is_dir()]
+        for path in made:
+            if path.exists() and path.stat().st_mtime < int(epoch):
+                os.utime(path, (int(epoch), int(epoch)))
+                changed = True
 
     built_list = root.with_name(root.name + ".built")
     listing = "".join(f"{name}\n" for name in sorted(built))

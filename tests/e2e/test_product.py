@@ -299,12 +299,13 @@ def test_assembly_changes_only_what_changed_and_says_so_by_its_stamp(tmp_path):
     module.write_bytes(b"MZ one")
     other.write_bytes(b"MZ other")
 
-    def assemble(*files: Path) -> None:
+    def assemble(*files: Path, env: dict | None = None) -> None:
         args = [f"--file={path}=bin/{path.name}" for path in files]
         subprocess.run([sys.executable, str(tool), "--root", str(root), "--data", str(data),
                         "--profile", "small", "--filler-template", str(BUILD / "product" / "bin"
                                                                        / "bw_filler.dll"),
-                        "--stamp", str(stamp), *args], check=True, stdout=subprocess.DEVNULL)
+                        "--stamp", str(stamp), *args], check=True, stdout=subprocess.DEVNULL,
+                       env=env)
 
     def times() -> dict[str, int]:
         return {p.relative_to(root).as_posix(): p.stat().st_mtime_ns
@@ -326,6 +327,17 @@ def test_assembly_changes_only_what_changed_and_says_so_by_its_stamp(tmp_path):
     assert "bin/Other.dll" not in now, "a file no longer named goes"
     assert {k: v for k, v in now.items() if k != "bin/Module.dll"} == \
         {k: v for k, v in first.items() if k not in ("bin/Module.dll", "bin/Other.dll")}
+    assert stamp.stat().st_mtime_ns != stamped
+
+    # A later source date: what the assembly made itself is never older than that date, as
+    # in a fresh assembly; a data file keeps its own time.
+    epoch = int((root / "bin" / "Module.dll").stat().st_mtime) + 1000
+    data_time = (root / "cfg" / "a.ini").stat().st_mtime_ns
+    stamped = stamp.stat().st_mtime_ns
+    assemble(module, env={**os.environ, "SOURCE_DATE_EPOCH": str(epoch)})
+    made = [p for p in root.rglob("*") if p.is_dir() or p.name != "a.ini"]
+    assert made and all(p.stat().st_mtime >= epoch for p in made)
+    assert (root / "cfg" / "a.ini").stat().st_mtime_ns == data_time
     assert stamp.stat().st_mtime_ns != stamped
 
 
