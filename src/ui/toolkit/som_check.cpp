@@ -54,14 +54,14 @@ void CSomCheckBox::Layout() {
   const int frame_height = image_ ? image_->FrameHeight() : 0;
   int box_width = frame_width;
   int box_height = frame_height;
+  // The box image is not opaque everywhere (its rounded corners): the host's background
+  // goes behind it on every paint, or each repaint would darken what the last one left.
+  SetFlags(kSomWndTransparent, true);
   if (!caption_.empty()) {
     const SIZE text = MeasureText(Skin().Font(0), caption_);
     text_height_ = text.cy;
-    SetFlags(kSomWndTransparent, true);
     box_height = std::max<int>(text.cy, frame_height);
     box_width += text.cx + kCaptionGap;
-  } else {
-    SetFlags(kSomWndTransparent, false);
   }
   if (IsAutoSize()) Resize(box_width, box_height);
   Invalidate();
