@@ -71,9 +71,15 @@ bool CShadow::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& res
       return false;
     }
     case WM_CLOSE:
-      // The shadow ends its thread's message loop with the window.
-      DestroyWindow();
-      ::PostQuitMessage(0);
+      // A shadow belongs to the window it shades: a close request sent to it (as a tool
+      // that ends a program asks every window of it) is that window's to answer. Only a
+      // shadow on its own ends its thread's message loop with itself.
+      if (HWND owner = ::GetWindow(hwnd(), GW_OWNER)) {
+        ::PostMessageW(owner, WM_CLOSE, 0, 0);
+      } else {
+        DestroyWindow();
+        ::PostQuitMessage(0);
+      }
       result = 0;
       return true;
     case WM_SIZE:
