@@ -42,6 +42,8 @@ class CSomCheckBox : public CSomClickable {
 
   void OnCreate() override;
   void Paint(HDC dc, int state, int part) override;
+  // Space toggles the box; Enter is the host's.
+  bool TakesEnter() const override { return false; }
 
  protected:
   void OnClicked() override;

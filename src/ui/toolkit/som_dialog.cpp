@@ -90,6 +90,10 @@ bool CSomDialog::OnFrameMessage(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT&
 void CSomDialog::CreateCloseButton() {
   close_button_.Create(this, 0, 0, 0, 0, 0, 0, kCloseButtonId, kSomWndVisible | kSomWndAutoSize);
   close_button_.SetImage(close_image_);
+  // The keys the dialog manager would have turned into commands, now that the keyboard
+  // comes to the dialog itself.
+  SetDefaultCommand(IDOK);
+  SetCancelCommand(IDCANCEL);
 }
 
 void CSomDialog::LayoutFrame(int cx, int cy) {

@@ -190,6 +190,43 @@ void CSomTextWnd::OnCaptureReleased() {
   Activate(std::wstring(runs_[static_cast<size_t>(hovered_)].target));
 }
 
+int CSomTextWnd::FocusStops() const {
+  int links = 0;
+  for (const Run& run : runs_) links += run.IsLink() ? 1 : 0;
+  return links;
+}
+
+int CSomTextWnd::LinkRun(int stop) const {
+  if (stop < 0) return -1;
+  for (size_t i = 0; i < runs_.size(); ++i) {
+    if (runs_[i].IsLink() && stop-- == 0) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+RECT CSomTextWnd::FocusRect(int stop) const {
+  const int index = LinkRun(stop);
+  if (index < 0) return RECT{};
+  RECT rect = runs_[static_cast<size_t>(index)].rect;
+  if (max_width_ != -1) rect.right = std::min<LONG>(rect.right, max_width_);
+  return rect;
+}
+
+int CSomTextWnd::FocusStopAt(POINT pt) const {
+  const int index = LinkAt(pt);
+  if (index < 0) return -1;
+  int stop = 0;
+  for (int i = 0; i < index; ++i) stop += runs_[static_cast<size_t>(i)].IsLink() ? 1 : 0;
+  return stop;
+}
+
+void CSomTextWnd::OnKeyActivate(int stop) {
+  const int index = LinkRun(stop);
+  if (index < 0 || !IsEnabled() || !IsVisible()) return;
+  // A copy: the host may set a new text while it handles the command.
+  Activate(std::wstring(runs_[static_cast<size_t>(index)].target));
+}
+
 void CSomTextWnd::Activate(const std::wstring& target) {
   int command = 0;
   if (ParseButtonTarget(target, &command)) {

@@ -1,5 +1,6 @@
 #include "ui/toolkit/som_wnd.h"
 
+#include "ui/toolkit/focus_ring.h"
 #include "ui/toolkit/som_wnd_manager.h"
 
 namespace toolkit {
@@ -61,7 +62,26 @@ void CSomWnd::NotifyHost() {
   if (manager_) manager_->SendCommand(reinterpret_cast<LPARAM>(this), 0, static_cast<WORD>(id_));
 }
 
+void CSomWnd::PaintFocus(HDC dc) {
+  if (focus_shown()) DrawFocusRing(dc, FocusRect(focus_stop_));
+}
+
+void CSomWnd::SetFocusState(int stop, bool shown) {
+  if (stop == focus_stop_ && shown == focus_shown_) return;
+  const bool was_drawn = focus_shown();
+  const RECT old_area = was_drawn ? FocusRect(focus_stop_) : RECT{};
+  focus_stop_ = stop;
+  focus_shown_ = shown;
+  if (was_drawn) Invalidate(&old_area);
+  if (focus_shown()) {
+    const RECT area = FocusRect(focus_stop_);
+    Invalidate(&area);
+  }
+}
+
 void CSomWnd::Reset() {
+  focus_stop_ = -1;
+  focus_shown_ = false;
   flags_ = 0;
   id_ = 0;
   rect_ = RECT{};

@@ -53,6 +53,21 @@ class CSomWnd {
   // The tooltip asks for the text of the control's tool `sub_id` (see ISomWndManager::AddTool).
   virtual void OnGetToolTipText(int /*sub_id*/, NMTTDISPINFOW* /*request*/) {}
 
+  // Keyboard focus. The places the keyboard stops at in this control, in reading order: one
+  // for a button or a check box, one per link of a text, none for pictures.
+  virtual int FocusStops() const { return 0; }
+  // Where stop `stop` is, relative to the control (the focus indicator goes around it).
+  virtual RECT FocusRect(int /*stop*/) const { return RECT{0, 0, width(), height()}; }
+  // Space (or Enter, see TakesEnter) on stop `stop`: what a click there does.
+  virtual void OnKeyActivate(int /*stop*/) {}
+  // The stop a press at `pt` (relative to the control) gives the focus to, or -1: the
+  // keyboard follows the mouse.
+  virtual int FocusStopAt(POINT /*pt*/) const { return FocusStops() > 0 ? 0 : -1; }
+  // Enter activates this control (buttons, links) rather than the host's default command.
+  virtual bool TakesEnter() const { return false; }
+  // Draws the focus indicator around the focused stop; the manager calls it after Paint.
+  virtual void PaintFocus(HDC dc);
+
   // Stores the values, registers with `manager`, then calls OnCreate, OnMove and OnSize.
   void Create(ISomWndManager* manager, uint32_t user1, uint32_t user2, int x, int y, int cx, int cy,
               int id, uint32_t flags);
@@ -76,6 +91,10 @@ class CSomWnd {
   ISomWndManager* manager() const { return manager_; }
   uint32_t user1() const { return user1_; }
   uint32_t user2() const { return user2_; }
+  // The stop that holds the keyboard focus, or -1; and whether its indicator shows (the user
+  // has used the keyboard in this window, and the window has the focus).
+  int focus_stop() const { return focus_stop_; }
+  bool focus_shown() const { return focus_stop_ >= 0 && focus_shown_; }
 
  protected:
   // Sets or clears flag bits without repainting.
@@ -89,6 +108,8 @@ class CSomWnd {
   friend class CSomWndManager;
   // Forgets everything, as a new control: the host window is gone.
   void Reset();
+  // Set by the manager that keeps the keyboard's place; repaints what changed.
+  void SetFocusState(int stop, bool shown);
 
   uint32_t flags_ = 0;
   int id_ = 0;
@@ -96,6 +117,8 @@ class CSomWnd {
   ISomWndManager* manager_ = nullptr;
   uint32_t user1_ = 0;
   uint32_t user2_ = 0;
+  int focus_stop_ = -1;
+  bool focus_shown_ = false;
 };
 
 }  // namespace toolkit

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <utility>
 #include <vector>
 
 #include "ui/toolkit/som_wnd.h"
@@ -49,6 +50,12 @@ class ISomWndManager {
   ~ISomWndManager() = default;
 };
 
+// One place the keyboard can stop at: stop `stop` of `control`.
+struct FocusStop {
+  CSomWnd* control = nullptr;
+  int stop = 0;
+};
+
 class CSomWndManager : public ISomWndManager {
  public:
   // Timer the manager runs on its host for hover tracking and OnTick.
@@ -90,6 +97,34 @@ class CSomWndManager : public ISomWndManager {
   // The host's tooltip window (not owned); null: tools are only recorded.
   void SetToolTipWindow(IToolTipWindow* window) { tools_.set_window(window); }
 
+  // --- the keyboard ---
+  // Tab and Shift+Tab (and the arrow keys) walk the focus stops of the visible, enabled
+  // controls in `order` (registration order while none is given), then those of the
+  // neighbour while its window shows. Space activates the focused stop; Enter too when the
+  // control takes it, else sends the default command; Esc sends the cancel command. Both
+  // commands reach the host as WM_COMMAND with code 0 and no control in lParam (0: none).
+  // The indicator shows from the first key that moves the focus on, while the host has the
+  // keyboard; a press moves the focus to the control pressed.
+  void SetFocusOrder(std::vector<CSomWnd*> order) { focus_order_ = std::move(order); }
+  void SetDefaultCommand(int id) { default_command_ = id; }
+  void SetCancelCommand(int id) { cancel_command_ = id; }
+  // A window beside this host that never keeps the keyboard itself (a panel): its stops
+  // follow this host's, and the keyboard it gets comes back here. Null: none.
+  void SetFocusNeighbour(CSomWndManager* neighbour);
+  // Gives the focus to `control`'s stop `stop` (null: to nothing). The indicator's
+  // visibility does not change.
+  void SetFocus(CSomWnd* control, int stop = 0);
+  // Moves to the next (or previous) stop, wrapping; false when there is none. Shows the
+  // indicator from now on.
+  bool MoveFocus(bool forward);
+  // What Space does on the focused stop; false when nothing has the focus.
+  bool ActivateFocus();
+  // The stops in keyboard order, the neighbour's included.
+  std::vector<FocusStop> FocusStops() const;
+  CSomWnd* focused() const { return focused_; }
+  int focused_stop() const { return focused_stop_; }
+  bool focus_cues() const { return focus_cues_; }
+
   HWND host() const { return host_; }
   const std::vector<CSomWnd*>& controls() const { return controls_; }
   CSomWnd* captured() const { return captured_; }
@@ -106,6 +141,13 @@ class CSomWndManager : public ISomWndManager {
   bool OnMouseMove(LPARAM lparam, LRESULT& result);
   bool OnSetCursor(LRESULT& result);
   bool OnNotify(const NMHDR* header, LRESULT& result);
+  bool OnKeyDown(WPARAM key, LPARAM flags);
+  void AppendFocusStops(std::vector<FocusStop>* stops) const;
+  // The manager that keeps the keyboard's place for this host's controls.
+  CSomWndManager& FocusKeeper() { return focus_owner_ ? *focus_owner_ : *this; }
+  // Repaints the focused stop with the indicator shown or not, as things stand now.
+  void RefreshFocusLook();
+  void ForgetFocusIn(const CSomWndManager* manager);
   void OnTick();
   bool PaintsDirectly() const;
   void PaintAll(HDC dc, const RECT& rect);
@@ -121,6 +163,14 @@ class CSomWndManager : public ISomWndManager {
   std::vector<CSomWnd*> controls_;
   CSomWnd* captured_ = nullptr;
   CSomWnd* hovered_ = nullptr;
+  std::vector<CSomWnd*> focus_order_;
+  CSomWnd* focused_ = nullptr;
+  int focused_stop_ = -1;
+  bool focus_cues_ = false;
+  int default_command_ = 0;
+  int cancel_command_ = 0;
+  CSomWndManager* neighbour_ = nullptr;    // its stops follow ours
+  CSomWndManager* focus_owner_ = nullptr;  // keeps the focus for our controls
 };
 
 }  // namespace toolkit
