@@ -64,10 +64,10 @@ bool CMsgBoxDialog::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam, LRESUL
       result = 0;
       return true;
     case WM_COMMAND:
-      return EndOnButton(wparam);
+      return EndOnButton(wparam, lparam);
     case WM_CLOSE:
       logo_.reset();
-      EndDialog(default_result_);
+      EndDialog(CloseAnswer());
       result = 0;
       return true;
     case WM_DESTROY:
@@ -86,7 +86,26 @@ void CMsgBoxDialog::OnInitDialog() {
     line->Create(this, 0, 0, 0, 0, 0, 0, 0, toolkit::kSomWndVisible | toolkit::kSomWndAutoSize);
   }
   CreateButtons();
+  SetUpKeyboard();
   SizeToContent();
+}
+
+void CMsgBoxDialog::SetUpKeyboard() {
+  // Reading order: the buttons left to right, then the close button.
+  SetFocusOrder({&buttons_[0], &buttons_[1], &buttons_[2], &close_button()});
+  SetDefaultCommand(IDOK);
+  SetCancelCommand(IDCANCEL);
+  const int start = safe_answer_ ? safe_answer_ : default_result_;
+  toolkit::CSomButton4* first = nullptr;
+  for (toolkit::CSomButton4& button : buttons_) {
+    if (!button.IsVisible()) continue;
+    if (!first) first = &button;
+    if (button.id() == start) {
+      first = &button;
+      break;
+    }
+  }
+  SetFocus(first);
 }
 
 void CMsgBoxDialog::CreateButtons() {
@@ -130,9 +149,22 @@ void CMsgBoxDialog::Layout(int cx, int cy) {
   }
 }
 
-bool CMsgBoxDialog::EndOnButton(WPARAM wparam) {
-  const int id = LOWORD(wparam);
+bool CMsgBoxDialog::EndOnButton(WPARAM wparam, LPARAM lparam) {
+  int id = LOWORD(wparam);
   if (HIWORD(wparam) != 0) return false;
+  if (lparam == reinterpret_cast<LPARAM>(&close_button())) {
+    EndDialog(safe_answer_ ? safe_answer_ : IDCANCEL);
+    return true;
+  }
+  if (lparam == 0 && id == IDCANCEL && safe_answer_) {
+    // Esc, from the keyboard or the dialog manager.
+    EndDialog(safe_answer_);
+    return true;
+  }
+  if (lparam == 0 && id == IDOK && focused() && focused()->IsVisible()) {
+    // Enter, as the dialog manager sends it: the button that has the keyboard answers.
+    id = focused()->id();
+  }
   // The ids of the system's message box, Enter's IDOK and Esc's IDCANCEL among them, and
   // the "Try again" button of MB_CANCELTRYCONTINUE.
   const bool ends = (id >= IDOK && id <= IDNO) || id == IDTRYAGAIN || id == IDCONTINUE;
