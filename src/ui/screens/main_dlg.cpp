@@ -7,6 +7,7 @@
 
 #include "base/files.h"
 #include "base/registry.h"
+#include "base/run_log.h"
 #include "base/scoped_handle.h"
 #include "base/status_codes.h"
 #include "data/lang_config.h"
@@ -23,6 +24,7 @@
 #include "integrity/trusted_launch.h"
 #include "ui/screens/language_menu.h"
 #include "ui/screens/show_message.h"
+#include "ui/screens/shutdown_block.h"
 #include "ui/screens/user_experience.h"
 #include "ui/toolkit/skin.h"
 #include "ui/toolkit/window_centring.h"
@@ -80,21 +82,6 @@ bool StartSelf(const std::wstring& parameters) {
   }
   base::UniqueKernelHandle process(started.hProcess), thread(started.hThread);
   return true;
-}
-
-// The message of a worker status that ended the installation. A damaged or unusable
-// payload and a missing payload file both mean the installer file must be fetched again.
-const wchar_t* InstallFailureKey(int status) {
-  switch (status) {
-    case base::kStatusFolderNotWritable:
-      return L"ERROR_TEMPUNWRITEABLE";
-    case base::kStatusNotEnoughSpace:
-      return L"ERROR_TEMPNODISKSPACE";
-    case base::kStatusNotFixedLocalDisk:
-      return L"ERROR_TEMPNOUDISK";
-    default:
-      return L"ERROR_TEMPNOFILE";
-  }
 }
 
 // The message of an unusable work folder.
@@ -167,8 +154,12 @@ bool CMainDlg::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& re
       LayoutControls(LOWORD(lparam));
       return false;
     case WM_CLOSE:
+      // An installation half done is never left: the window stays until its end.
       if (!installing_) CloseInstaller(base::kExitSuccess, base::kStatusOk);
       result = 0;
+      return true;
+    case WM_QUERYENDSESSION:
+      result = OnQueryEndSession((static_cast<DWORD>(lparam) & ENDSESSION_LOGOFF) != 0);
       return true;
     case WM_SHOWWINDOW:
       if (wparam) {
@@ -238,6 +229,7 @@ void CMainDlg::OnCreate() {
     options_panel_ = std::make_unique<CConfigDlg>();
     options_panel_->CreatePanel(hwnd());
   }
+  SetUpKeyboard();
 
   // Also recreates the skin's fonts for the language.
   Lang().SetLanguage(Lang().current);
@@ -305,6 +297,16 @@ void CMainDlg::CreateControls() {
   installing_text_.SetText(lang.Text(L"intstalling_text"));
 
   SetLogo();
+}
+
+void CMainDlg::SetUpKeyboard() {
+  // Reading order, then the folder field of the options panel while it is unfolded.
+  SetFocusOrder({&language_button_, &close_button_, &install_button_, &licence_box_,
+                 &licence_text_, &experience_box_, &experience_text_, &options_button_});
+  if (options_panel_) SetFocusNeighbour(options_panel_.get());
+  SetDefaultCommand(kInstallId);
+  SetCancelCommand(kCloseId);
+  SetFocus(&install_button_);
 }
 
 bool CMainDlg::RunStartChecks() {
@@ -382,7 +384,8 @@ bool CMainDlg::CheckWorkFolder() {
 void CMainDlg::OnCommand(int id) {
   switch (id) {
     case kCloseId:
-      CloseInstaller(base::kExitSuccess, base::kStatusOk);
+      // Also Esc, which knows nothing of the disabled close button.
+      if (!installing_) CloseInstaller(base::kExitSuccess, base::kStatusOk);
       break;
     case kInstallId:
       // Also posted by autodeploy, which knows nothing of the licence box.
@@ -446,16 +449,37 @@ void CMainDlg::StartInstallation() {
   }
 
   installing_ = true;
+  writing_files_ = true;
   // A worker without its thread or window would never report: the run ends here instead
   // of waiting for ever in a window that cannot be closed.
   if (!worker_ || !worker_->StartInstall(hwnd(), lang.install_dir)) {
     installing_ = false;
+    writing_files_ = false;
     const int status = worker_ && worker_->status ? worker_->status : base::kStatusNoWorkFolder;
     Tell(WorkFolderKey(status));
     CloseInstaller(base::kExitSuccess, status);
     return;
   }
   ShowProgressView();
+}
+
+bool CMainDlg::OnQueryEndSession(bool logoff) {
+  if (!writing_files_) return true;
+  // The installation runs: the session waits, and Windows shows why.
+  if (!block_reason_) {
+    block_reason_ = true;
+    CreateShutdownBlockReason(
+        hwnd(), Lang().Text(logoff ? L"ID_UPDATE_PROMPT_LOGOFF" : L"ID_UPDATE_PROMPT"));
+  }
+  base::Log(L"end of the session refused: the installation runs");
+  return false;
+}
+
+void CMainDlg::EndSessionBlock() {
+  writing_files_ = false;
+  if (!block_reason_) return;
+  block_reason_ = false;
+  DestroyShutdownBlockReason(hwnd());
 }
 
 void CMainDlg::ShowProgressView() {
@@ -488,12 +512,16 @@ void CMainDlg::OnProgress(LPARAM lparam) {
 void CMainDlg::OnInstallEnded() {
   const int status = worker_ ? worker_->status : base::kStatusNoWorkFolder;
   if (status != base::kStatusOk) {
-    // Every failed installation says so, and reports its own code.
-    Tell(InstallFailureKey(status));
-    CloseInstaller(base::kExitSuccess, status);
+    EndSessionBlock();
+    // Only a payload file that went missing has advice to give (fetch the installer
+    // again); every failure is reported under that one code.
+    if (status == base::kStatusPayloadFileMissing) Tell(L"ERROR_TEMPNOFILE");
+    CloseInstaller(base::kExitSuccess, base::kStatusPayloadFileMissing);
     return;
   }
   if (engine::PendingUninstallNeedsRestart()) engine::Flags().restart_needed = true;
+  // The files are in place: the session may end again, the restart prompt included.
+  EndSessionBlock();
   // The finishing step: the restart prompt, or the launch of the installed product.
   if (hooks_.finish_install) hooks_.finish_install(hwnd());
   installing_ = false;
