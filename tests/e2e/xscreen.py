@@ -8,6 +8,8 @@ import os
 import re
 import shutil
 import subprocess
+import tempfile
+import time
 from pathlib import Path
 
 SCREEN = (1024, 768)
@@ -44,10 +46,12 @@ class Shot:
 
 class Screen:
     """An Xvfb display with a white root window (so that a shadow shows on it); its
-    screenshots go to `artefacts`."""
+    screenshots go to `artefacts`. With `window_manager` openbox manages its windows, so that
+    they take the keyboard focus as on a desktop, and Alt+F4 asks a window to close."""
 
-    def __init__(self, artefacts: Path):
+    def __init__(self, artefacts: Path, window_manager: bool = False):
         self.artefacts = artefacts
+        self.window_manager = None
         read_end, write_end = os.pipe()
         self.proc = subprocess.Popen(
             [require("Xvfb"), "-displayfd", str(write_end), "-screen", "0",
@@ -58,6 +62,26 @@ class Screen:
             number = pipe.readline().strip()
         assert number, "Xvfb did not start"
         self.display = f":{number}"
+        if window_manager:
+            self.start_window_manager()
+
+    def start_window_manager(self) -> None:
+        ready = Path(tempfile.mkdtemp()) / "ready"
+        self.window_manager = subprocess.Popen(
+            [require("openbox"), "--sm-disable", "--startup", f"touch {ready}"], env=self.env(),
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + 60
+        while not ready.exists():
+            assert self.window_manager.poll() is None, "openbox ended"
+            assert time.monotonic() < deadline, "openbox did not start"
+            time.sleep(0.05)
+        shutil.rmtree(ready.parent, ignore_errors=True)
+
+    def key(self, *keys: str) -> None:
+        """Key presses (xdotool's names: Tab, shift+Tab, space, Return, Escape, alt+F4) to the
+        window that has the keyboard."""
+        for key in keys:
+            self.xdotool("key", "--clearmodifiers", key)
 
     def env(self) -> dict:
         return {**os.environ, "DISPLAY": self.display}
@@ -120,6 +144,9 @@ class Screen:
         return path
 
     def close(self) -> None:
+        if self.window_manager:
+            self.window_manager.kill()
+            self.window_manager.wait()
         self.proc.kill()
         self.proc.wait()
 
