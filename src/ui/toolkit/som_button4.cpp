@@ -17,8 +17,10 @@ constexpr int kFontBold = 5;
 }  // namespace
 
 void CSomButton4::SetCaption(const std::wstring& caption) {
+  const bool changed = caption != caption_;
   caption_ = caption;
   Layout();
+  if (changed) NotifyAccessible(EVENT_OBJECT_NAMECHANGE);
 }
 
 void CSomButton4::SetIcon(CSomBitmap* icon, int frame) {
@@ -52,6 +54,17 @@ void CSomButton4::Layout() {
     content_x_ = (width() - content) / 2;
   }
   Invalidate();
+}
+
+void CSomButton4::DescribeAccessible(std::vector<AccessibleItem>* items) const {
+  AccessibleItem item;
+  item.role = ROLE_SYSTEM_PUSHBUTTON;
+  item.name = AccessibleName();
+  if (item.name.empty()) item.name = caption_;
+  item.default_action = kPressAction;
+  item.rect = RECT{0, 0, width(), height()};
+  item.stop = 0;
+  items->push_back(item);
 }
 
 void CSomButton4::OnCreate() {

@@ -4,6 +4,14 @@
 
 namespace toolkit {
 
+void CDropDownButton::DescribeAccessible(std::vector<AccessibleItem>* items) const {
+  CSomWndTipImpl<CSomButton4>::DescribeAccessible(items);
+  AccessibleItem& item = items->back();
+  item.role = ROLE_SYSTEM_COMBOBOX;
+  item.value = caption();
+  item.default_action = kOpenAction;
+}
+
 void CDropDownButton::Paint(HDC dc, int /*state*/, int /*part*/) {
   DrawBackground(dc);
   if (!background()) return;

@@ -9,6 +9,11 @@ void CPathButton::SetCaption(const std::wstring& caption) {
   set_tip_text(caption);
 }
 
+void CPathButton::DescribeAccessible(std::vector<AccessibleItem>* items) const {
+  CSomWndTipImpl<CSomButton4>::DescribeAccessible(items);
+  items->back().value = caption();
+}
+
 void CPathButton::Paint(HDC dc, int /*state*/, int /*part*/) {
   DrawBackground(dc);
   if (CSomBitmap* image = icon()) {

@@ -14,6 +14,7 @@ void CSomCheckBox::SetChecked(bool checked) {
   if (checked == checked_) return;
   checked_ = checked;
   Invalidate();
+  NotifyAccessible(EVENT_OBJECT_STATECHANGE);
 }
 
 void CSomCheckBox::SetMixed(bool mixed) {
@@ -84,6 +85,19 @@ void CSomCheckBox::Paint(HDC dc, int /*state*/, int /*part*/) {
   if (image_) image_->DrawAt(dc, 0, 0, BoxFrame());
 }
 
+void CSomCheckBox::DescribeAccessible(std::vector<AccessibleItem>* items) const {
+  AccessibleItem item;
+  item.role = radio_ ? ROLE_SYSTEM_RADIOBUTTON : ROLE_SYSTEM_CHECKBUTTON;
+  item.name = caption_.empty() ? AccessibleName() : caption_;
+  const bool on = checked_ && !(mixed_ && !radio_);
+  if (on) item.state |= STATE_SYSTEM_CHECKED;
+  if (mixed_ && !radio_) item.state |= STATE_SYSTEM_MIXED;
+  item.default_action = on ? kUncheckAction : kCheckAction;
+  item.rect = RECT{0, 0, width(), height()};
+  item.stop = 0;
+  items->push_back(item);
+}
+
 void CSomCheckBox::OnClicked() {
   if (radio_) {
     checked_ = true;
@@ -93,6 +107,7 @@ void CSomCheckBox::OnClicked() {
   } else {
     checked_ = !checked_;
   }
+  NotifyAccessible(EVENT_OBJECT_STATECHANGE);
 }
 
 CLFCheckBox::CLFCheckBox() : CSomCheckBox(Skin().Bitmap(SkinBitmap::kCheckBox), false) {}

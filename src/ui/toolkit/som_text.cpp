@@ -190,6 +190,36 @@ void CSomTextWnd::OnCaptureReleased() {
   Activate(std::wstring(runs_[static_cast<size_t>(hovered_)].target));
 }
 
+std::wstring CSomTextWnd::AccessibleText() const {
+  std::wstring text;
+  for (const Run& run : runs_) text += run.text;
+  return text;
+}
+
+void CSomTextWnd::DescribeAccessible(std::vector<AccessibleItem>* items) const {
+  AccessibleItem line;
+  line.name = AccessibleText();
+  line.state = STATE_SYSTEM_READONLY;
+  line.rect = RECT{0, 0, width(), height()};
+  if (!line.name.empty()) items->push_back(line);
+  for (int stop = 0; stop < FocusStops(); ++stop) {
+    AccessibleItem link;
+    link.role = ROLE_SYSTEM_LINK;
+    link.name = runs_[static_cast<size_t>(LinkRun(stop))].text;
+    link.state = STATE_SYSTEM_LINKED;
+    link.default_action = kJumpAction;
+    link.rect = FocusRect(stop);
+    link.stop = stop;
+    items->push_back(link);
+  }
+}
+
+void CSomTextWnd::DoAccessibleAction(int index) {
+  // Item 0 is the line itself, when it has text.
+  const int stop = AccessibleText().empty() ? index : index - 1;
+  if (stop >= 0) OnKeyActivate(stop);
+}
+
 int CSomTextWnd::FocusStops() const {
   int links = 0;
   for (const Run& run : runs_) links += run.IsLink() ? 1 : 0;

@@ -76,6 +76,10 @@ class CSomTextWnd : public CSomWnd {
   bool TakesEnter() const override { return true; }
   // The index in runs() of link `stop`, or -1.
   int LinkRun(int stop) const;
+  // The whole line as static text, then each link.
+  void DescribeAccessible(std::vector<AccessibleItem>* items) const override;
+  void DoAccessibleAction(int index) override;
+  std::wstring AccessibleText() const override;
 
  private:
   HFONT RunFont(const Run& run) const;

@@ -34,7 +34,10 @@ bool CSomWnd::Show(bool visible) {
 bool CSomWnd::Enable(bool enabled) {
   const bool was_enabled = IsEnabled();
   SetFlags(kSomWndDisabled, !enabled);
-  if (was_enabled != enabled) Invalidate();
+  if (was_enabled != enabled) {
+    Invalidate();
+    NotifyAccessible(EVENT_OBJECT_STATECHANGE);
+  }
   return was_enabled;
 }
 
@@ -62,6 +65,11 @@ void CSomWnd::NotifyHost() {
   if (manager_) manager_->SendCommand(reinterpret_cast<LPARAM>(this), 0, static_cast<WORD>(id_));
 }
 
+std::wstring CSomWnd::AccessibleName() const {
+  if (accessible_label_) return accessible_label_->AccessibleText();
+  return accessible_name_;
+}
+
 void CSomWnd::PaintFocus(HDC dc) {
   if (focus_shown()) DrawFocusRing(dc, FocusRect(focus_stop_));
 }
@@ -77,6 +85,10 @@ void CSomWnd::SetFocusState(int stop, bool shown) {
     const RECT area = FocusRect(focus_stop_);
     Invalidate(&area);
   }
+}
+
+void CSomWnd::NotifyAccessible(DWORD event) {
+  if (manager_) manager_->NotifyAccessible(this, event);
 }
 
 void CSomWnd::Reset() {

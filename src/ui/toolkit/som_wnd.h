@@ -8,6 +8,11 @@
 #include <commctrl.h>
 
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ui/toolkit/accessible_item.h"
 
 namespace toolkit {
 
@@ -68,6 +73,19 @@ class CSomWnd {
   // Draws the focus indicator around the focused stop; the manager calls it after Paint.
   virtual void PaintFocus(HDC dc);
 
+  // Screen readers. The items this control adds to its host's accessibility tree, in
+  // reading order (none for pictures), and what the default action of item `index` of
+  // them does. The focused and unavailable states are filled in by the tree.
+  virtual void DescribeAccessible(std::vector<AccessibleItem>* /*items*/) const {}
+  virtual void DoAccessibleAction(int index) { OnKeyActivate(index); }
+  // The plain text of the control, for a control it labels.
+  virtual std::wstring AccessibleText() const { return accessible_name_; }
+  // The name screen readers give this control: `name`, or the text of `label` (a control
+  // beside it, such as the text of a check box). Not owned.
+  void set_accessible_name(std::wstring name) { accessible_name_ = std::move(name); }
+  void set_accessible_label(const CSomWnd* label) { accessible_label_ = label; }
+  std::wstring AccessibleName() const;
+
   // Stores the values, registers with `manager`, then calls OnCreate, OnMove and OnSize.
   void Create(ISomWndManager* manager, uint32_t user1, uint32_t user2, int x, int y, int cx, int cy,
               int id, uint32_t flags);
@@ -103,6 +121,8 @@ class CSomWnd {
   void Resize(int cx, int cy);
   // Tells the host: WM_COMMAND with MAKEWPARAM(id, 0) and this control as lParam.
   void NotifyHost();
+  // Tells screen readers that the control changed (EVENT_OBJECT_*); ignored while detached.
+  void NotifyAccessible(DWORD event);
 
  private:
   friend class CSomWndManager;
@@ -119,6 +139,8 @@ class CSomWnd {
   uint32_t user2_ = 0;
   int focus_stop_ = -1;
   bool focus_shown_ = false;
+  std::wstring accessible_name_;
+  const CSomWnd* accessible_label_ = nullptr;
 };
 
 }  // namespace toolkit

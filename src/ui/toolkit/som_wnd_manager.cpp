@@ -58,6 +58,7 @@ POINT RelativeTo(const CSomWnd* control, POINT pt) {
 }  // namespace
 
 CSomWndManager::~CSomWndManager() {
+  DropAccessible();
   for (CSomWnd* control : controls_) control->manager_ = nullptr;
   if (focus_owner_) {
     focus_owner_->ForgetFocusIn(this);
@@ -157,7 +158,14 @@ bool CSomWndManager::ProcessMessage(HWND window, UINT msg, WPARAM wparam, LPARAM
       if (!focus_owner_) return false;
       result = MA_NOACTIVATE;
       return true;
+    case WM_GETOBJECT:
+      return OnGetObject(wparam, lparam, result);
     default:
+      if (msg == AccessibleActionMessage()) {
+        OnAccessibleAction(static_cast<long>(wparam));
+        result = 0;
+        return true;
+      }
       return false;
   }
 }
@@ -179,6 +187,7 @@ void CSomWndManager::OnHostDestroyed() {
     control->Reset();
   }
   tools_.Clear();
+  DropAccessible();
   if (focus_owner_) focus_owner_->ForgetFocusIn(this);
   focused_ = nullptr;
   focused_stop_ = -1;
@@ -413,6 +422,36 @@ UINT CSomWndManager::AddTool(CSomWnd* control, int sub_id, const RECT* rect) {
 
 void CSomWndManager::RemoveTool(CSomWnd* control) { tools_.Remove(control); }
 
+// --- screen readers -----------------------------------------------------------------------
+
+bool CSomWndManager::OnGetObject(WPARAM wparam, LPARAM lparam, LRESULT& result) {
+  if (static_cast<LONG>(static_cast<DWORD>(lparam)) != OBJID_CLIENT) return false;
+  if (!accessible_) accessible_.attach(new (std::nothrow) CAccessibleWindow(this));
+  if (!accessible_) return false;
+  result = ::LresultFromObject(IID_IAccessible, wparam, static_cast<IAccessible*>(accessible_.get()));
+  return true;
+}
+
+void CSomWndManager::DropAccessible() {
+  if (!accessible_) return;
+  accessible_->Disconnect();
+  accessible_.reset();
+}
+
+void CSomWndManager::OnAccessibleAction(long child_id) {
+  const std::vector<AccessibleChild> children = AccessibleChildren(*this);
+  if (child_id < 1 || static_cast<size_t>(child_id) > children.size()) return;
+  const AccessibleChild& child = children[static_cast<size_t>(child_id - 1)];
+  if (!child.control->IsEnabled() || child.item.default_action.empty()) return;
+  child.control->DoAccessibleAction(child.index);
+}
+
+void CSomWndManager::NotifyAccessible(CSomWnd* control, DWORD event) {
+  if (!host_ || !control) return;
+  const long id = AccessibleChildIdOf(*this, control);
+  if (id) ::NotifyWinEvent(event, host_, OBJID_CLIENT, id);
+}
+
 // --- the keyboard ------------------------------------------------------------------------
 
 void CSomWndManager::SetFocusNeighbour(CSomWndManager* neighbour) {
@@ -453,8 +492,15 @@ void CSomWndManager::SetFocus(CSomWnd* control, int stop) {
 
 void CSomWndManager::RefreshFocusLook() {
   if (!focused_) return;
-  const bool shown = focus_cues_ && host_ && ::GetFocus() == host_;
-  focused_->SetFocusState(focused_stop_, shown);
+  const bool has_keyboard = host_ && ::GetFocus() == host_;
+  const bool moved = focused_->focus_stop() != focused_stop_;
+  focused_->SetFocusState(focused_stop_, focus_cues_ && has_keyboard);
+  // Screen readers follow the keyboard.
+  if (moved && has_keyboard && focused_->manager_) {
+    CSomWndManager* owner = static_cast<CSomWndManager*>(focused_->manager_);
+    const long id = AccessibleChildId(*owner, focused_, focused_stop_);
+    if (id) ::NotifyWinEvent(EVENT_OBJECT_FOCUS, owner->host_, OBJID_CLIENT, id);
+  }
 }
 
 void CSomWndManager::ForgetFocusIn(const CSomWndManager* manager) {

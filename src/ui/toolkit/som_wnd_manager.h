@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/com_ptr.h"
+#include "ui/toolkit/accessible.h"
 #include "ui/toolkit/som_wnd.h"
 #include "ui/toolkit/tool_registry.h"
 
@@ -45,6 +47,9 @@ class ISomWndManager {
   virtual void EraseBackground(HDC dc, const RECT* rect) = 0;
   // Paints every visible control that meets `rect`, front to back.
   virtual void PaintControls(HDC dc, const RECT& rect) = 0;
+  // Tells screen readers that `control` changed (EVENT_OBJECT_STATECHANGE, ...VALUECHANGE,
+  // ...NAMECHANGE).
+  virtual void NotifyAccessible(CSomWnd* control, DWORD event) = 0;
 
  protected:
   ~ISomWndManager() = default;
@@ -93,6 +98,7 @@ class CSomWndManager : public ISomWndManager {
   // Fills with the host window class's background brush (nothing when it has none).
   void EraseBackground(HDC dc, const RECT* rect) override;
   void PaintControls(HDC dc, const RECT& rect) override;
+  void NotifyAccessible(CSomWnd* control, DWORD event) override;
 
   // The host's tooltip window (not owned); null: tools are only recorded.
   void SetToolTipWindow(IToolTipWindow* window) { tools_.set_window(window); }
@@ -124,6 +130,11 @@ class CSomWndManager : public ISomWndManager {
   CSomWnd* focused() const { return focused_; }
   int focused_stop() const { return focused_stop_; }
   bool focus_cues() const { return focus_cues_; }
+  const std::vector<CSomWnd*>& focus_order() const { return focus_order_; }
+  // The manager that keeps the keyboard's place for this host's controls (itself, or the
+  // host this one is the neighbour of).
+  CSomWndManager& focus_keeper() { return focus_owner_ ? *focus_owner_ : *this; }
+  const CSomWndManager& focus_keeper() const { return focus_owner_ ? *focus_owner_ : *this; }
 
   HWND host() const { return host_; }
   const std::vector<CSomWnd*>& controls() const { return controls_; }
@@ -143,8 +154,10 @@ class CSomWndManager : public ISomWndManager {
   bool OnNotify(const NMHDR* header, LRESULT& result);
   bool OnKeyDown(WPARAM key, LPARAM flags);
   void AppendFocusStops(std::vector<FocusStop>* stops) const;
-  // The manager that keeps the keyboard's place for this host's controls.
-  CSomWndManager& FocusKeeper() { return focus_owner_ ? *focus_owner_ : *this; }
+  CSomWndManager& FocusKeeper() { return focus_keeper(); }
+  bool OnGetObject(WPARAM wparam, LPARAM lparam, LRESULT& result);
+  void OnAccessibleAction(long child_id);
+  void DropAccessible();
   // Repaints the focused stop with the indicator shown or not, as things stand now.
   void RefreshFocusLook();
   void ForgetFocusIn(const CSomWndManager* manager);
@@ -171,6 +184,7 @@ class CSomWndManager : public ISomWndManager {
   int cancel_command_ = 0;
   CSomWndManager* neighbour_ = nullptr;    // its stops follow ours
   CSomWndManager* focus_owner_ = nullptr;  // keeps the focus for our controls
+  base::ComPtr<CAccessibleWindow> accessible_;
 };
 
 }  // namespace toolkit
