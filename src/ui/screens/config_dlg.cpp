@@ -130,6 +130,7 @@ void CConfigDlg::OnCreate() {
   folder_button_.SetTextColor(kFolderColour);
   folder_button_.Create(this, 0, 0, 0, 0, kFolderButtonWidth, kFolderButtonHeight,
                         kFolderButtonId, toolkit::kSomWndVisible);
+  folder_button_.set_accessible_label(&label_);
   ShowFolder(folder_);
 
   if (tooltip_.Create(hwnd())) {

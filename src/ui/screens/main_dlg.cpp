@@ -307,6 +307,10 @@ void CMainDlg::SetUpKeyboard() {
   SetDefaultCommand(kInstallId);
   SetCancelCommand(kCloseId);
   SetFocus(&install_button_);
+  // What screen readers call the controls without a caption of their own.
+  close_button_.set_accessible_name(toolkit::SystemCloseText(hwnd()));
+  licence_box_.set_accessible_label(&licence_text_);
+  experience_box_.set_accessible_label(&experience_text_);
 }
 
 bool CMainDlg::RunStartChecks() {
