@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/scoped_gdi.h"
+#include "ui/toolkit/dpi_scale.h"
 
 namespace toolkit {
 
@@ -71,8 +72,12 @@ class CSomBitmap {
     HGDIOBJ previous_ = nullptr;
   };
 
+  // A slicing length of the image at 100 % as it is in the loaded drawing.
+  int AtLoadedScale(int length) const { return ScaleBy(length, loaded_scale_); }
+
   int frame_w_ = 0;
   int frame_h_ = 0;
+  int loaded_scale_ = 100;  // the scale the loaded drawing was made at
 
  private:
   HMODULE module_ = nullptr;
