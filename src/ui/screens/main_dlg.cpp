@@ -26,6 +26,7 @@
 #include "ui/screens/show_message.h"
 #include "ui/screens/shutdown_block.h"
 #include "ui/screens/user_experience.h"
+#include "ui/toolkit/dpi_scale.h"
 #include "ui/toolkit/skin.h"
 #include "ui/toolkit/window_centring.h"
 #include "ui/toolkit/window_class.h"
@@ -33,6 +34,7 @@
 namespace ui {
 namespace {
 
+using toolkit::Scaled;
 using toolkit::Skin;
 using toolkit::SkinBitmap;
 
@@ -112,7 +114,7 @@ HWND CMainDlg::Handle() { return g_main_window; }
 int CMainDlg::Run(int show_command) {
   HINSTANCE instance = ::GetModuleHandleW(nullptr);
   if (!toolkit::RegisterFrameClass(kClassName, instance)) return base::kExitSuccess;
-  RECT rect{0, 0, kWidth, kHeight};
+  RECT rect{0, 0, Scaled(kWidth), Scaled(kHeight)};
   HWND window = Create(kClassName, nullptr, &rect, Lang().Text(L"title").c_str(), kStyle,
                        kExStyle, instance);
   // Closed by a start-up check: the loop only collects its WM_QUIT.
@@ -131,7 +133,10 @@ void CMainDlg::EraseBackground(HDC dc, const RECT* /*rect*/) {
   const SkinBitmap role =
       installing_ ? SkinBitmap::kInstallingBackground : SkinBitmap::kMainBackground;
   Skin().Bitmap(role)->DrawStretched(dc, 0, 0, client.right, client.bottom, 0);
-  if (logo_) logo_->DrawAt(dc, client.right / 2 - kLogoHalfWidth, client.top + kLogoTop, 0);
+  if (logo_) {
+    logo_->DrawAt(dc, client.right / 2 - Scaled(kLogoHalfWidth), client.top + Scaled(kLogoTop),
+                  0);
+  }
 }
 
 bool CMainDlg::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& result) {
@@ -223,7 +228,7 @@ void CMainDlg::OnCreate() {
   installing_ = false;
 
   CreateControls();
-  ::SetWindowPos(hwnd(), nullptr, 0, 0, kWidth, kHeight,
+  ::SetWindowPos(hwnd(), nullptr, 0, 0, Scaled(kWidth), Scaled(kHeight),
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   if (!options_panel_) {
     options_panel_ = std::make_unique<CConfigDlg>();
@@ -261,15 +266,15 @@ void CMainDlg::CreateControls() {
   install_button_.SetBackground(Skin().Bitmap(SkinBitmap::kInstallButton));
   install_button_.SetTextColor(kWhite);
   install_button_.set_bold(true);
-  install_button_.Create(this, 0, 0, 0, 0, kInstallButtonWidth, kInstallButtonHeight, kInstallId,
-                         kVisible);
+  install_button_.Create(this, 0, 0, 0, 0, Scaled(kInstallButtonWidth),
+                         Scaled(kInstallButtonHeight), kInstallId, kVisible);
   install_button_.SetCaption(lang.Text(L"install"));
 
   options_button_.set_icon_left(false);
   options_button_.SetIcon(Skin().Bitmap(SkinBitmap::kOptionsOpenChevron), 0);
   options_button_.SetTextColor(kOptionsColour);
-  options_button_.Create(this, 0, 0, 0, 0, kOptionsButtonWidth, kOptionsButtonHeight, kOptionsId,
-                         kVisibleAutoSize);
+  options_button_.Create(this, 0, 0, 0, 0, Scaled(kOptionsButtonWidth),
+                         Scaled(kOptionsButtonHeight), kOptionsId, kVisibleAutoSize);
   options_button_.SetCaption(lang.Text(L"custom"));
 
   licence_box_.Create(this, 0, 0, 0, 0, 0, 0, kLicenceBoxId, kVisibleAutoSize);
@@ -282,7 +287,8 @@ void CMainDlg::CreateControls() {
 
   // A text longer than the window ends in an ellipsis inside it, its box still in view;
   // the longest shipped texts (Russian) still fit whole.
-  const int row_text_width = kWidth - 2 * kTextMargin - licence_box_.width() - kRowGap;
+  const int row_text_width =
+      Scaled(kWidth) - 2 * Scaled(kTextMargin) - licence_box_.width() - Scaled(kRowGap);
   licence_text_.set_font(Skin().Font(kTextFont));
   licence_text_.set_max_width(row_text_width);
   licence_text_.Create(this, 0, 0, 0, 0, 0, 0, 0, kVisibleAutoSize);
@@ -292,7 +298,7 @@ void CMainDlg::CreateControls() {
   experience_text_.Create(this, 0, 0, 0, 0, 0, 0, 0, kVisibleAutoSize);
   experience_text_.SetTextFormat(lang.Text(L"configcheck"), kExperienceLinkId);
   installing_text_.set_font(Skin().Font(kInstallingFont));
-  installing_text_.set_max_width(kWidth - 2 * kTextMargin);
+  installing_text_.set_max_width(Scaled(kWidth) - 2 * Scaled(kTextMargin));
   installing_text_.Create(this, 0, 0, 0, 0, 0, 0, 0, kHiddenAutoSize);
   installing_text_.SetText(lang.Text(L"intstalling_text"));
 
@@ -497,9 +503,9 @@ void CMainDlg::ShowProgressView() {
   experience_text_.Show(false);
   language_button_.Show(false);
   installing_text_.Show(true);
-  progress_bar_.SetPos(0, kProgressTop);
+  progress_bar_.SetPos(0, Scaled(kProgressTop));
   progress_bar_.SetProgress(0);
-  ::SetWindowPos(hwnd(), nullptr, 0, 0, kWidth, kInstallingHeight,
+  ::SetWindowPos(hwnd(), nullptr, 0, 0, Scaled(kWidth), Scaled(kInstallingHeight),
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   Redraw();
 }
@@ -657,29 +663,32 @@ void CMainDlg::LayoutControls(int client_width) {
   const int w = client_width;
   const int rw = r.right - r.left;
 
-  SetControlPos(&close_button_, w - close_button_.width() - kEdgeGap, kEdgeGap);
+  const int edge = Scaled(kEdgeGap);
+  const int gap = Scaled(kRowGap);
+  SetControlPos(&close_button_, w - close_button_.width() - edge, edge);
   if (language_button_.manager()) {
     // A caption wider than the room left of the close button is cut inside the window.
-    const int room = close_button_.rect().left - 2 * kEdgeGap;
+    const int room = close_button_.rect().left - 2 * edge;
     if (language_button_.width() > room)
       SetControlRect(&language_button_, 0, 0, room, language_button_.height());
-    SetControlPos(&language_button_,
-                  close_button_.rect().left - language_button_.width() - kEdgeGap, kEdgeGap);
+    SetControlPos(&language_button_, close_button_.rect().left - language_button_.width() - edge,
+                  edge);
   }
-  if (options_button_.width() > rw - 2 * kEdgeGap)
-    SetControlRect(&options_button_, 0, 0, rw - 2 * kEdgeGap, options_button_.height());
-  SetControlPos(&install_button_, r.left + (rw - install_button_.width()) / 2, r.top + 310);
-  SetControlPos(&installing_text_, (rw - installing_text_.width()) / 2, 311);
+  if (options_button_.width() > rw - 2 * edge)
+    SetControlRect(&options_button_, 0, 0, rw - 2 * edge, options_button_.height());
+  SetControlPos(&install_button_, r.left + (rw - install_button_.width()) / 2,
+                r.top + Scaled(310));
+  SetControlPos(&installing_text_, (rw - installing_text_.width()) / 2, Scaled(311));
 
-  const int a = (rw - (licence_text_.width() + licence_box_.width()) - kRowGap) / 2;
-  const int licence_y = r.top + 328 + install_button_.height();
+  const int a = (rw - (licence_text_.width() + licence_box_.width()) - gap) / 2;
+  const int licence_y = r.top + Scaled(328) + install_button_.height();
   SetControlPos(&licence_box_, a, licence_y);
-  SetControlPos(&licence_text_, a + licence_box_.width() + kRowGap, licence_y);
-  const int experience_y = licence_y + licence_box_.height() + kRowGap;
+  SetControlPos(&licence_text_, a + licence_box_.width() + gap, licence_y);
+  const int experience_y = licence_y + licence_box_.height() + gap;
   SetControlPos(&experience_box_, a, experience_y);
-  SetControlPos(&experience_text_, a + experience_box_.width() + kRowGap, experience_y);
-  SetControlPos(&options_button_, rw - options_button_.width() - kEdgeGap,
-                426 - options_button_.height());
+  SetControlPos(&experience_text_, a + experience_box_.width() + gap, experience_y);
+  SetControlPos(&options_button_, rw - options_button_.width() - edge,
+                Scaled(426) - options_button_.height());
 }
 
 void CMainDlg::PlaceShadow() {

@@ -2,6 +2,7 @@
 
 #include "ui/screens/message_captions.h"
 #include "ui/screens/msg_box_layout.h"
+#include "ui/toolkit/dpi_scale.h"
 #include "ui/toolkit/skin.h"
 #include "ui/toolkit/window_centring.h"
 
@@ -42,7 +43,7 @@ void CMsgBoxDialog::EraseBackground(HDC dc, const RECT* rect) {
   }
   background_->DrawStretched(dc, 0, 0, client.right, client.bottom, 0);
   if (logo_) logo_->DrawAt(dc, 0, 0, 0);
-  if (icon_) icon_->DrawAt(dc, kMsgBoxIconX, kMsgBoxIconY, 0);
+  if (icon_) icon_->DrawAt(dc, toolkit::Scaled(kMsgBoxIconX), toolkit::Scaled(kMsgBoxIconY), 0);
 }
 
 bool CMsgBoxDialog::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& result) {
@@ -115,7 +116,8 @@ void CMsgBoxDialog::CreateButtons() {
   for (size_t i = 0; i < buttons_.size(); ++i) {
     const MsgBoxButtonDesc& desc = descs[i];
     toolkit::CSomButton4& button = buttons_[i];
-    button.Create(this, 0, 0, 0, 0, kMsgBoxButtonWidth, kMsgBoxButtonHeight, desc.id,
+    button.Create(this, 0, 0, 0, 0, toolkit::Scaled(kMsgBoxButtonWidth),
+                  toolkit::Scaled(kMsgBoxButtonHeight), desc.id,
                   desc.visible ? uint32_t{toolkit::kSomWndVisible} : uint32_t{0});
     button.SetBackground(button_image_);
     button.SetTextColor(kButtonTextColour);
@@ -142,7 +144,8 @@ void CMsgBoxDialog::Layout(int cx, int cy) {
   std::vector<int> heights;
   for (const auto& line : lines_) heights.push_back(line->height());
   const std::vector<int> tops = MsgBoxLineTops(heights);
-  for (size_t i = 0; i < lines_.size(); ++i) SetControlPos(lines_[i].get(), kMsgBoxTextLeft, tops[i]);
+  for (size_t i = 0; i < lines_.size(); ++i)
+    SetControlPos(lines_[i].get(), toolkit::Scaled(kMsgBoxTextLeft), tops[i]);
   const std::array<POINT, 3> origins = MsgBoxButtonOrigins(SIZE{cx, cy});
   for (size_t i = 0; i < buttons_.size(); ++i) {
     SetControlPos(&buttons_[i], origins[i].x, origins[i].y);

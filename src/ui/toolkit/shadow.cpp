@@ -1,3 +1,4 @@
+#include "ui/toolkit/dpi_scale.h"
 #include "ui/toolkit/shadow.h"
 
 #include "ui/toolkit/skin.h"
@@ -23,9 +24,10 @@ bool CShadow::PlaceAround(HWND window) {
 
 bool CShadow::PlaceAroundRect(const RECT& screen_rect) {
   if (!hwnd()) return false;
-  return ::SetWindowPos(hwnd(), nullptr, screen_rect.left - kMargin, screen_rect.top - kMargin,
-                        screen_rect.right - screen_rect.left + 2 * kMargin,
-                        screen_rect.bottom - screen_rect.top + 2 * kMargin,
+  const int margin = Scaled(kMargin);
+  return ::SetWindowPos(hwnd(), nullptr, screen_rect.left - margin, screen_rect.top - margin,
+                        screen_rect.right - screen_rect.left + 2 * margin,
+                        screen_rect.bottom - screen_rect.top + 2 * margin,
                         SWP_NOZORDER | SWP_NOACTIVATE) != FALSE;
 }
 

@@ -1,3 +1,4 @@
+#include "ui/toolkit/dpi_scale.h"
 #include "ui/toolkit/som_button_dropdown.h"
 
 #include "ui/toolkit/skin.h"
@@ -15,7 +16,8 @@ void CDropDownButton::DescribeAccessible(std::vector<AccessibleItem>* items) con
 void CDropDownButton::Paint(HDC dc, int /*state*/, int /*part*/) {
   DrawBackground(dc);
   if (!background()) return;
-  DrawCaption(dc, Skin().Font(0), RECT{0, 0, width() - kArrowWidth, background()->FrameHeight()},
+  DrawCaption(dc, Skin().Font(0),
+              RECT{0, 0, width() - Scaled(kArrowWidth), background()->FrameHeight()},
               DT_CENTER | DT_SINGLELINE | DT_VCENTER);
 }
 

@@ -1,3 +1,4 @@
+#include "ui/toolkit/dpi_scale.h"
 #include "ui/toolkit/som_check.h"
 
 #include <algorithm>
@@ -62,7 +63,7 @@ void CSomCheckBox::Layout() {
     const SIZE text = MeasureText(Skin().Font(0), caption_);
     text_height_ = text.cy;
     box_height = std::max<int>(text.cy, frame_height);
-    box_width += text.cx + kCaptionGap;
+    box_width += text.cx + Scaled(kCaptionGap);
   }
   if (IsAutoSize()) Resize(box_width, box_height);
   Invalidate();
@@ -72,7 +73,7 @@ void CSomCheckBox::Paint(HDC dc, int /*state*/, int /*part*/) {
   const int frame_width = image_ ? image_->FrameWidth() : 0;
   const int frame_height = image_ ? image_->FrameHeight() : 0;
   if (!caption_.empty()) {
-    RECT rect{frame_width + kCaptionGap, text_height_ == 12 ? 1 : 0, 1000,
+    RECT rect{frame_width + Scaled(kCaptionGap), text_height_ == 12 ? 1 : 0, 1000,
               text_height_ == 14 ? frame_height + 1 : frame_height};
     base::ScopedSelectObject select(dc, Skin().Font(0));
     const int saved_mode = ::SetBkMode(dc, TRANSPARENT);

@@ -1,3 +1,4 @@
+#include "ui/toolkit/dpi_scale.h"
 #include "ui/toolkit/som_wnd.h"
 
 #include "ui/toolkit/focus_ring.h"
@@ -71,7 +72,7 @@ std::wstring CSomWnd::AccessibleName() const {
 }
 
 void CSomWnd::PaintFocus(HDC dc) {
-  if (focus_shown()) DrawFocusRing(dc, FocusRect(focus_stop_));
+  if (focus_shown()) DrawFocusRing(dc, FocusRect(focus_stop_), Scaled(1));
 }
 
 void CSomWnd::SetFocusState(int stop, bool shown) {
