@@ -22,25 +22,27 @@ def require(tool: str) -> str:
 
 
 class Shot:
-    """A screenshot, read back as raw RGB."""
+    """A screenshot (of a screen of `size`), read back as raw RGB."""
 
-    def __init__(self, path: Path):
+    def __init__(self, path: Path, size: tuple[int, int] = SCREEN):
         self.path = path
+        self.size = size
         raw = subprocess.run(["convert", str(path), "-depth", "8", "rgb:-"], check=True,
                              stdout=subprocess.PIPE).stdout
-        assert len(raw) == SCREEN[0] * SCREEN[1] * 3, path
+        assert len(raw) == size[0] * size[1] * 3, path
         self.raw = raw
 
     def pixel(self, x: int, y: int) -> tuple[int, int, int]:
-        i = (y * SCREEN[0] + x) * 3
+        i = (y * self.size[0] + x) * 3
         return tuple(self.raw[i:i + 3])
 
     def crop(self, left: int, top: int, right: int, bottom: int) -> bytes:
         """The pixels of a rectangle, row by row, for comparing two shots."""
+        width, height = self.size
         rows = []
-        for y in range(max(top, 0), min(bottom, SCREEN[1])):
-            start = (y * SCREEN[0] + max(left, 0)) * 3
-            rows.append(self.raw[start:start + (min(right, SCREEN[0]) - max(left, 0)) * 3])
+        for y in range(max(top, 0), min(bottom, height)):
+            start = (y * width + max(left, 0)) * 3
+            rows.append(self.raw[start:start + (min(right, width) - max(left, 0)) * 3])
         return b"".join(rows)
 
 
@@ -49,13 +51,15 @@ class Screen:
     screenshots go to `artefacts`. With `window_manager` openbox manages its windows, so that
     they take the keyboard focus as on a desktop, and Alt+F4 asks a window to close."""
 
-    def __init__(self, artefacts: Path, window_manager: bool = False):
+    def __init__(self, artefacts: Path, window_manager: bool = False,
+                 size: tuple[int, int] = SCREEN):
         self.artefacts = artefacts
+        self.size = size
         self.window_manager = None
         read_end, write_end = os.pipe()
         self.proc = subprocess.Popen(
             [require("Xvfb"), "-displayfd", str(write_end), "-screen", "0",
-             f"{SCREEN[0]}x{SCREEN[1]}x24", "-nolisten", "tcp", "-wr"],
+             f"{size[0]}x{size[1]}x24", "-nolisten", "tcp", "-wr"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         with os.fdopen(read_end) as pipe:
@@ -128,7 +132,7 @@ class Screen:
         return None
 
     def shot(self, name: str) -> Shot:
-        return Shot(self.save(name))
+        return Shot(self.save(name), self.size)
 
     def save(self, name: str, crop: tuple[int, int, int, int] | None = None) -> Path:
         """The screen (or the rectangle `crop` of it) as artefacts/NAME.png."""
