@@ -10,19 +10,18 @@ $BW_BUILD_DIR/artefacts/close/.
 """
 from __future__ import annotations
 
-import os
 import subprocess
 
 import pytest
 
-from harness import BUILD, INSTALLER, Prefix, wait_until
+from harness import BUILD, INSTALLER, wait_until
 from hold import held_at_log_line
 from payload_tools import DEFAULT_FOLDER, work_folders
-from test_interactive import INSTALLING_HEIGHT, Installer, start_session
+from test_interactive import INSTALLING_HEIGHT, Installer
+from test_keyboard import managed_screen
 from test_log import log_lines
 from test_restart_prompt import main_program_starts
 from test_silent_install import check_files, check_shortcuts, check_uninstall_entry
-from xscreen import Screen
 
 ARTEFACTS = BUILD / "artefacts" / "close"
 LOG = "C:\\close.log"
@@ -32,15 +31,8 @@ REFUSED = "end of the session refused: the installation runs"
 
 @pytest.fixture
 def install_screen(tmp_path):
-    worker = os.environ.get("PYTEST_XDIST_WORKER", "main")
-    prefix = Prefix(BUILD / "wine" / "e2e" / f"{worker}-{tmp_path.name}-close", "win64")
-    screen = Screen(ARTEFACTS, window_manager=True)
-    try:
-        start_session(prefix, screen)
-        yield prefix, screen
-    finally:
-        prefix.close()
-        screen.close()
+    with managed_screen(tmp_path, ARTEFACTS, "close") as prefix_and_screen:
+        yield prefix_and_screen
 
 
 def close_request(prefix, screen):

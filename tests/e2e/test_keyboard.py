@@ -6,13 +6,15 @@ hovers as it did at first. Screenshots are kept in $BW_BUILD_DIR/artefacts/keybo
 """
 from __future__ import annotations
 
+import contextlib
 import os
+from pathlib import Path
 
 import pytest
 
 from harness import BUILD, Prefix, wait_until
 from payload_tools import DEFAULT_FOLDER, small_installer, work_folders
-from test_interactive import (HEIGHT, INSTALL_BUTTON, INSTALLING_HEIGHT, LICENCE_ROW, WIDTH,
+from test_interactive import (INSTALL_BUTTON, INSTALLING_HEIGHT, LICENCE_ROW, WIDTH,
                               Installer, start_session)
 from test_log import log_lines
 from test_restart_prompt import hold_old_file, main_program_starts, restart_prompt
@@ -26,18 +28,24 @@ PANEL_HEIGHT = 98
 TABS_TO_OPTIONS = 5
 
 
-@pytest.fixture
-def keyboard_screen(tmp_path):
+@contextlib.contextmanager
+def managed_screen(tmp_path, artefacts: Path, suffix: str):
     """A fresh 64-bit prefix on a screen with a window manager, its session started."""
     worker = os.environ.get("PYTEST_XDIST_WORKER", "main")
-    prefix = Prefix(BUILD / "wine" / "e2e" / f"{worker}-{tmp_path.name}-keys", "win64")
-    screen = Screen(ARTEFACTS, window_manager=True)
+    prefix = Prefix(BUILD / "wine" / "e2e" / f"{worker}-{tmp_path.name}-{suffix}", "win64")
+    screen = Screen(artefacts, window_manager=True)
     try:
         start_session(prefix, screen)
         yield prefix, screen
     finally:
         prefix.close()
         screen.close()
+
+
+@pytest.fixture
+def keyboard_screen(tmp_path):
+    with managed_screen(tmp_path, ARTEFACTS, "keys") as prefix_and_screen:
+        yield prefix_and_screen
 
 
 def accent_left_of(setup: Installer, shot, x: int, row: int, reach: int = 6) -> bool:
