@@ -4,11 +4,21 @@
 
 #include <algorithm>
 
+#include "base/system_library.h"
 #include "ui/toolkit/som_wnd.h"
 #include "ui/toolkit/som_wnd_manager.h"
 
 namespace toolkit {
 namespace {
+
+// oleacc.dll is no KnownDLL: it is taken from System32 by its full path, never from the
+// program's folder, and only when a screen reader first asks.
+HRESULT CreateStandardClient(HWND window, IAccessible** out) {
+  using Create = HRESULT(WINAPI*)(HWND, LONG, REFIID, void**);
+  auto create = base::SystemFunction<Create>(L"oleacc.dll", "CreateStdAccessibleObject");
+  if (!create) return E_NOTIMPL;
+  return create(window, OBJID_CLIENT, IID_IAccessible, reinterpret_cast<void**>(out));
+}
 
 HRESULT Text(const std::wstring& text, BSTR* out) {
   if (!out) return E_POINTER;
@@ -76,6 +86,12 @@ long AccessibleChildIdOf(const CSomWndManager& manager, const CSomWnd* control) 
   return 0;
 }
 
+LRESULT AccessibleResult(WPARAM wparam, IAccessible* tree) {
+  using Result = LRESULT(WINAPI*)(REFIID, WPARAM, LPUNKNOWN);
+  auto result = base::SystemFunction<Result>(L"oleacc.dll", "LresultFromObject");
+  return result ? result(IID_IAccessible, wparam, tree) : 0;
+}
+
 UINT AccessibleActionMessage() {
   static const UINT message = ::RegisterWindowMessageW(L"BrightwallAccessibleAction");
   return message;
@@ -105,7 +121,7 @@ void CAccessibleWindow::Disconnect() {
 
 IAccessible* CAccessibleWindow::Window() {
   if (!standard_ && window_) {
-    ::CreateStdAccessibleObject(window_, OBJID_CLIENT, IID_IAccessible, standard_.put_void());
+    CreateStandardClient(window_, standard_.put());
   }
   return standard_.get();
 }

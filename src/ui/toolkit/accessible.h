@@ -36,6 +36,9 @@ long AccessibleChildId(const CSomWndManager& manager, const CSomWnd* control, in
 // The child id of `control`'s first item, or 0.
 long AccessibleChildIdOf(const CSomWndManager& manager, const CSomWnd* control);
 
+// What WM_GETOBJECT answers to hand `tree` out (LresultFromObject); 0 where oleacc is missing.
+LRESULT AccessibleResult(WPARAM wparam, IAccessible* tree);
+
 // The message a host gets to carry out an action: wParam is the child id.
 UINT AccessibleActionMessage();
 

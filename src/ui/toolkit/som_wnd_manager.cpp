@@ -428,7 +428,7 @@ bool CSomWndManager::OnGetObject(WPARAM wparam, LPARAM lparam, LRESULT& result) 
   if (static_cast<LONG>(static_cast<DWORD>(lparam)) != OBJID_CLIENT) return false;
   if (!accessible_) accessible_.attach(new (std::nothrow) CAccessibleWindow(this));
   if (!accessible_) return false;
-  result = ::LresultFromObject(IID_IAccessible, wparam, static_cast<IAccessible*>(accessible_.get()));
+  result = AccessibleResult(wparam, static_cast<IAccessible*>(accessible_.get()));
   return true;
 }
 
