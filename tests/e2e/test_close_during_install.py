@@ -17,7 +17,7 @@ import pytest
 from harness import BUILD, INSTALLER, wait_until
 from hold import held_at_log_line
 from payload_tools import DEFAULT_FOLDER, work_folders
-from test_interactive import INSTALLING_HEIGHT, Installer
+from test_interactive import HEIGHT, INSTALLING_HEIGHT, WIDTH, Installer
 from test_keyboard import managed_screen
 from test_log import log_lines
 from test_restart_prompt import main_program_starts
@@ -64,6 +64,7 @@ def test_an_installation_asked_to_end_half_way_completes(install_screen, request
     prefix, screen = install_screen
     setup = Installer(prefix, screen, args=(f"/log:{LOG}",))
     setup.wait_for_window()
+    screen.wait_for_keyboard(WIDTH, HEIGHT)
     screen.key("Return")
     setup.wait_for_window(INSTALLING_HEIGHT)
     with held_at_log_line(prefix, INSTALLER.name, prefix.host_path(LOG), HOLD_AT,

@@ -151,6 +151,7 @@ def test_every_screen_at_the_scale_of_the_dpi(dpi_screen, restart_setup):
         shot = at.painted(main, "first-screen", (200, 328))
         at.tile(shot, main, "1-first-screen")
         at.check_margins(shot, main, "the first screen")
+        screen.wait_for_keyboard(main[2] - main[0], main[3] - main[1])
 
         # Options, with the keyboard: the panel unfolds under the window, as wide.
         screen.key(*["Tab"] * TABS_TO_OPTIONS, "space")
@@ -170,6 +171,7 @@ def test_every_screen_at_the_scale_of_the_dpi(dpi_screen, restart_setup):
         shot = at.painted(box, "restart-prompt", (37, 87))  # the information icon
         at.tile(shot, box, "4-restart-prompt")
         at.tile(shot, progress, "3-progress")
+        screen.wait_for_keyboard(box[2] - box[0], box[3] - box[1])
         screen.key("Escape")
         assert setup.exit_code() == 0
 
@@ -179,6 +181,7 @@ def test_every_screen_at_the_scale_of_the_dpi(dpi_screen, restart_setup):
     box = at.box()
     shot = at.painted(box, "pending-removal", (37, 87))
     at.tile(shot, box, "5-pending-removal")
+    screen.wait_for_keyboard(box[2] - box[0], box[3] - box[1])
     screen.key("Escape")
     assert setup.exit_code() == 0
     assert prefix.reg_query(RUN_ONCE, "Tovrents", view=32) is None, "Esc asked for a restart"

@@ -14,7 +14,7 @@ import pytest
 
 from harness import BUILD, Prefix, wait_until
 from payload_tools import DEFAULT_FOLDER, small_installer, work_folders
-from test_interactive import (INSTALL_BUTTON, INSTALLING_HEIGHT, LICENCE_ROW, WIDTH,
+from test_interactive import (HEIGHT, INSTALL_BUTTON, INSTALLING_HEIGHT, LICENCE_ROW, WIDTH,
                               Installer, start_session)
 from test_log import log_lines
 from test_restart_prompt import hold_old_file, main_program_starts, restart_prompt
@@ -69,6 +69,7 @@ def test_a_keyboard_only_install(keyboard_screen):
     prefix, screen = keyboard_screen
     setup = Installer(prefix, screen)
     setup.wait_for_window()
+    screen.wait_for_keyboard(WIDTH, HEIGHT)
     install_probe = setup.at(INSTALL_BUTTON[0] + 30, (INSTALL_BUTTON[1] + INSTALL_BUTTON[3]) // 2)
     first = wait_for_shot(setup, "first-screen",
                           lambda shot: shot.pixel(*install_probe) != (255, 255, 255),
@@ -135,6 +136,7 @@ def test_esc_closes_the_first_screen(keyboard_screen):
     prefix, screen = keyboard_screen
     setup = Installer(prefix, screen)
     setup.wait_for_window()
+    screen.wait_for_keyboard(WIDTH, HEIGHT)
     screen.key("Escape")
     assert setup.exit_code(timeout=120) == 0
     assert not (prefix.host_path(DEFAULT_FOLDER[prefix.arch])).exists()
@@ -157,6 +159,7 @@ def test_a_check_box_after_twenty_hovers_looks_as_at_first(keyboard_screen):
     last = wait_for_shot(setup, "box-after-hovers", lambda shot: setup.crop(shot, area) == before,
                          "the check box looks otherwise after twenty hovers")
     assert setup.crop(last, area) == before
+    screen.wait_for_keyboard(WIDTH, HEIGHT)
     screen.key("Escape")
     assert setup.exit_code(timeout=120) == 0
 
@@ -181,8 +184,10 @@ def test_dismissing_the_restart_prompt_from_the_keyboard_restarts_nothing(
     with hold_old_file(prefix, "MenuEx.dll"):
         setup = Installer(prefix, screen, restart_setup, args=(f"/log:{RESTART_LOG}",))
         setup.wait_for_window()
+        screen.wait_for_keyboard(WIDTH, HEIGHT)
         screen.key("Return")
-        restart_prompt(screen)
+        box = restart_prompt(screen)
+        screen.wait_for_keyboard(box[2] - box[0], box[3] - box[1])
         screen.shot(f"prompt-{keys[0]}")
         screen.key(*keys)
         assert setup.exit_code() == 0

@@ -81,6 +81,18 @@ class Screen:
             time.sleep(0.05)
         shutil.rmtree(ready.parent, ignore_errors=True)
 
+    def wait_for_keyboard(self, width: int, height: int, timeout: float = 60) -> None:
+        """Waits until the window of that size has X's input focus, so that keys typed next
+        reach it (a window manager gives a new window the focus a moment after it shows)."""
+        deadline = time.monotonic() + timeout
+        while True:
+            out = self.xdotool("getwindowfocus", "getwindowgeometry", "--shell", check=False)
+            values = dict(re.findall(r"^(\w+)=(-?\d+)$", out, re.M))
+            if values and (int(values["WIDTH"]), int(values["HEIGHT"])) == (width, height):
+                return
+            assert time.monotonic() < deadline, f"no keyboard for the {width} x {height} window"
+            time.sleep(0.05)
+
     def key(self, *keys: str) -> None:
         """Key presses (xdotool's names: Tab, shift+Tab, space, Return, Escape, alt+F4) to the
         window that has the keyboard."""
