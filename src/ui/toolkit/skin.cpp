@@ -44,6 +44,11 @@ void CSkin::SetFontFace(const std::wstring& face) {
   }
 }
 
+void CSkin::Rescale() {
+  SetFontFace(face_);
+  for (auto& bitmap : bitmaps_) bitmap->Unload();
+}
+
 HFONT CSkin::Font(int index) const {
   return index >= 0 && index < kFontCount ? fonts_[index].get() : nullptr;
 }

@@ -119,6 +119,12 @@ bool CSomBitmap::Load() {
   return true;
 }
 
+void CSomBitmap::Unload() {
+  if (kind_ == BitmapKind::kIcon) return;
+  bitmap_.reset();
+  frames_ = frames_given_;
+}
+
 int CSomBitmap::FrameWidth() {
   Load();
   return frame_w_;

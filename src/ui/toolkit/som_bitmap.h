@@ -43,6 +43,9 @@ class CSomBitmap {
 
   // Loads the image unless it is loaded; false when it cannot be (every size is then 0).
   bool Load();
+  // Lets go of the loaded image (not of an icon handed over), so that the next drawing
+  // loads it again: the windows' scale changed.
+  void Unload();
 
   // Sizes after loading (each loads first); all 0 when the image is missing.
   int FrameWidth();

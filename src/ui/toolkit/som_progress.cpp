@@ -57,6 +57,15 @@ void C2LayerProgressBar::SetProgress(unsigned percent) {
   }
 }
 
+void C2LayerProgressBar::Rescale() {
+  if (track_image_) track_image_->Unload();
+  if (fill_image_) fill_image_->Unload();
+  track_.FitToBitmap();
+  fill_.FitToBitmap();
+  SetPos(x_, y_);
+  if (track_.IsVisible()) SetProgress(track_.percent);
+}
+
 void C2LayerProgressBar::ShowBar(bool show) {
   track_.Show(show);
   fill_.Show(show);

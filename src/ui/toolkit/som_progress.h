@@ -38,6 +38,8 @@ class C2LayerProgressBar {
   // Shows the bar with the fill at percent (0-100) of its width and repaints the fill.
   void SetProgress(unsigned percent);
   void ShowBar(bool show);
+  // The images again at the windows' scale, the bar where it was and as full as it was.
+  void Rescale();
 
   uint32_t host_data() const { return host_data_; }
   const CSomImageWnd& track() const { return track_; }
