@@ -200,6 +200,17 @@ void CConfigDlg::RefreshTexts(bool show_messages) {
   LayoutPanel();
 }
 
+void CConfigDlg::ApplyScale(int width) {
+  if (!hwnd()) return;
+  SetControlSize(&folder_button_, toolkit::Scaled(kFolderButtonWidth),
+                 toolkit::Scaled(kFolderButtonHeight));
+  folder_button_.SetBackground(toolkit::Skin().Bitmap(toolkit::SkinBitmap::kFolderField));
+  ShowFolder(folder_);
+  ::SetWindowPos(hwnd(), nullptr, 0, 0, width, toolkit::Scaled(kPanelHeight),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  RefreshTexts(false);
+}
+
 void CConfigDlg::BrowseFolder() {
   if (!services_.pick_folder) return;
   ::EnableWindow(hwnd(), FALSE);

@@ -163,6 +163,10 @@ bool CMainDlg::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& re
       if (!installing_) CloseInstaller(base::kExitSuccess, base::kStatusOk);
       result = 0;
       return true;
+    case WM_DPICHANGED:
+      OnDpiChanged(LOWORD(wparam), reinterpret_cast<const RECT*>(lparam));
+      result = 0;
+      return true;
     case WM_QUERYENDSESSION:
       result = OnQueryEndSession((static_cast<DWORD>(lparam) & ENDSESSION_LOGOFF) != 0);
       return true;
@@ -597,6 +601,19 @@ void CMainDlg::ApplyLanguage(bool check_disk) {
   options_button_.SetTextColor(kOptionsColour);
 
   // The fonts were made again for the language: every text takes the new ones.
+  RefreshTexts();
+
+  if (!ApplyInstalledState()) return;
+  SetLogo();
+  if (options_panel_ && options_panel_->hwnd()) options_panel_->RefreshTexts(check_disk);
+  RECT client{};
+  ::GetClientRect(hwnd(), &client);
+  LayoutControls(client.right);
+  Redraw();
+}
+
+void CMainDlg::RefreshTexts() {
+  const data::CLangConfig& lang = Lang();
   licence_text_.SetText(L"");
   licence_text_.set_font(Skin().Font(kTextFont));
   licence_text_.SetTextFormat(lang.Text(L"check"), kLicenceLinkId, kPrivacyLinkId);
@@ -607,13 +624,45 @@ void CMainDlg::ApplyLanguage(bool check_disk) {
   experience_text_.SetText(L"");
   experience_text_.set_font(Skin().Font(kTextFont));
   experience_text_.SetTextFormat(lang.Text(L"configcheck"), kExperienceLinkId);
+}
 
-  if (!ApplyInstalledState()) return;
-  SetLogo();
-  if (options_panel_ && options_panel_->hwnd()) options_panel_->RefreshTexts(check_disk);
+void CMainDlg::OnDpiChanged(int dpi, const RECT* suggested) {
+  RECT window{};
+  ::GetWindowRect(hwnd(), &window);
+  const POINT at = suggested ? POINT{suggested->left, suggested->top}
+                             : POINT{window.left, window.top};
+  const int scale = toolkit::ScaleForDpi(dpi);
+  if (scale != toolkit::UiScale()) {
+    // Everything drawn or measured at the old scale is made again at the new one.
+    toolkit::SetUiScale(scale);
+    Skin().Rescale();
+    for (auto& logo : logo_cache_) logo.second->Unload();
+    close_button_.SetImage(Skin().Bitmap(SkinBitmap::kCloseButton));
+    SetControlSize(&install_button_, Scaled(kInstallButtonWidth), Scaled(kInstallButtonHeight));
+    install_button_.SetBackground(Skin().Bitmap(SkinBitmap::kInstallButton));
+    SetControlSize(&options_button_, options_button_.width(), Scaled(kOptionsButtonHeight));
+    options_button_.SetCaption(options_button_.caption());
+    if (language_button_.manager()) language_button_.SetCaption(language_button_.caption());
+    licence_box_.SetCaption(L"");
+    experience_box_.SetCaption(L"");
+    const int row_text_width =
+        Scaled(kWidth) - 2 * Scaled(kTextMargin) - licence_box_.width() - Scaled(kRowGap);
+    licence_text_.set_max_width(row_text_width);
+    experience_text_.set_max_width(row_text_width);
+    installing_text_.set_max_width(Scaled(kWidth) - 2 * Scaled(kTextMargin));
+    RefreshTexts();
+    progress_bar_.Rescale();
+    if (installing_) progress_bar_.SetPos(0, Scaled(kProgressTop));
+    if (options_panel_) options_panel_->ApplyScale(Scaled(kWidth));
+  }
+  ::SetWindowPos(hwnd(), nullptr, at.x, at.y, Scaled(kWidth),
+                 Scaled(installing_ ? kInstallingHeight : kHeight),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
   RECT client{};
   ::GetClientRect(hwnd(), &client);
   LayoutControls(client.right);
+  GluePanel();
+  PlaceShadow();
   Redraw();
 }
 

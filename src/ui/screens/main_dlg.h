@@ -110,6 +110,11 @@ class CMainDlg : public toolkit::WindowBase,
   void OpenLink(const std::wstring& key);
 
   void ApplyLanguage(bool check_disk);
+  // The texts again in the current fonts (after the fonts were made anew).
+  void RefreshTexts();
+  // WM_DPICHANGED: the windows' scale of `dpi`, the window at `suggested` (screen; null:
+  // where it is).
+  void OnDpiChanged(int dpi, const RECT* suggested);
   bool ApplyInstalledState();
   void SetLogo();
   void LayoutControls(int client_width);
