@@ -190,3 +190,35 @@ def test_every_screen_at_the_scale_of_the_dpi(dpi_screen, restart_setup):
         assert width <= SIZE[0] and height <= SIZE[1]
     contact_sheet()
     assert (ARTEFACTS / "contact-sheet.png").exists()
+
+
+@pytest.mark.parametrize("dpi_screen", [96], indirect=True, ids=["from-96dpi"])
+def test_a_change_of_dpi_lays_the_window_out_as_a_start_at_that_dpi(dpi_screen, restart_setup):
+    """A window that reaches a monitor of another DPI gets WM_DPICHANGED: it is drawn again,
+    and looks exactly as it does when it starts at that DPI."""
+    prefix, screen, _ = dpi_screen
+    probe = BUILD / "tests" / "acc_probe.exe"
+    at = Screens(screen, 144)
+
+    setup = Installer(prefix, screen, restart_setup)
+    Screens(screen, 96).window(552, 434, "first screen at 96 DPI")
+    told = prefix.wine(str(probe), "dpi", restart_setup.name, "VantorInstallerClass", "144",
+                       env={"DISPLAY": screen.display})
+    assert "done" in told.stdout, told.stdout
+    changed = at.window(552, 434, "first screen at 150 %")
+    shot = at.painted(changed, "changed-to-144", (200, 328))
+    at.check_margins(shot, changed, "the changed first screen")
+    screen.xdotool("mousemove", 0, 0)
+    screen.wait_for_keyboard(changed[2] - changed[0], changed[3] - changed[1])
+    after_change = at.painted(changed, "changed-to-144", (200, 328)).crop(*changed)
+    screen.key("Escape")
+    assert setup.exit_code() == 0
+
+    prefix.reg_add(DESKTOP, "LogPixels", "144", kind="REG_DWORD")
+    prefix.reg_add(FONTS, "LogPixels", "144", kind="REG_DWORD")
+    setup = Installer(prefix, screen, restart_setup)
+    native = at.window(552, 434, "first screen started at 144 DPI")
+    started = at.painted(native, "started-at-144", (200, 328)).crop(*native)
+    assert after_change == started, "the changed window differs from one started at 144 DPI"
+    screen.key("Escape")
+    assert setup.exit_code() == 0

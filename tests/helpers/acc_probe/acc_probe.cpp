@@ -10,6 +10,10 @@
 //   acc_probe do PROGRAM ROLE NAME         the default action of the first child of that
 //                                          role and name in those windows; "done" when the
 //                                          window took it
+//   acc_probe dpi PROGRAM CLASS DPI        tells the program's visible window of that class
+//                                          that its monitor's DPI is now DPI, as Windows does
+//                                          when a window moves to another monitor
+//                                          (WM_DPICHANGED, no suggested rectangle)
 //
 // ROLE is the role's number (ROLE_SYSTEM_*). Output is UTF-8; exit 0 on success, 1 when
 // nothing matched, 2 on a failure of the tree.
@@ -178,6 +182,21 @@ int Do(const std::wstring& program, long role, const std::wstring& name) {
   return 1;
 }
 
+int Dpi(const std::wstring& program, const std::wstring& class_name, int dpi) {
+  Windows windows{program, {}};
+  ::EnumWindows(&Collect, reinterpret_cast<LPARAM>(&windows));
+  for (HWND window : windows.found) {
+    wchar_t found[128] = {};
+    ::GetClassNameW(window, found, 128);
+    if (class_name != found) continue;
+    ::SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), 0);
+    std::printf("done\n");
+    return 0;
+  }
+  std::printf("no such window\n");
+  return 1;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -186,6 +205,7 @@ int wmain(int argc, wchar_t** argv) {
   const std::wstring verb = argc > 1 ? argv[1] : L"";
   if (verb == L"tree" && argc == 3) code = Tree(argv[2]);
   if (verb == L"do" && argc == 5) code = Do(argv[2], _wtol(argv[3]), argv[4]);
+  if (verb == L"dpi" && argc == 5) code = Dpi(argv[2], argv[3], _wtoi(argv[4]));
   std::fflush(stdout);
   ::CoUninitialize();
   return code;
