@@ -16,12 +16,9 @@ import pytest
 
 from harness import BUILD, INSTALLER, wait_until
 from hold import held_at_log_line
-from payload_tools import DEFAULT_FOLDER, work_folders
 from test_interactive import HEIGHT, INSTALLING_HEIGHT, WIDTH, Installer
-from test_keyboard import managed_screen
+from test_keyboard import check_installed_and_started, managed_screen
 from test_log import log_lines
-from test_restart_prompt import main_program_starts
-from test_silent_install import check_files, check_shortcuts, check_uninstall_entry
 
 ARTEFACTS = BUILD / "artefacts" / "close"
 LOG = "C:\\close.log"
@@ -73,14 +70,6 @@ def test_an_installation_asked_to_end_half_way_completes(install_screen, request
     if ending:
         ending.wait(timeout=120)
     assert setup.exit_code() == 0
-
-    folder = DEFAULT_FOLDER[prefix.arch]
-    check_files(prefix, folder)
-    check_uninstall_entry(prefix, folder, prefix.arch)
-    check_shortcuts(prefix, folder)
-    assert work_folders(prefix) == []
-    # The window saw the end of its installation: the finishing step started the product.
-    assert wait_until(lambda: main_program_starts(prefix) == 1, timeout=60), \
-        "the product was not started"
+    check_installed_and_started(prefix)
     if request_end is end_of_session:
         assert REFUSED in log_lines(prefix, LOG)

@@ -48,6 +48,18 @@ def keyboard_screen(tmp_path):
         yield prefix_and_screen
 
 
+def check_installed_and_started(prefix) -> None:
+    """The whole product in place and registered, no work folder left, the product started
+    by the finishing step (which only a window that saw its installation's end runs)."""
+    folder = DEFAULT_FOLDER[prefix.arch]
+    check_files(prefix, folder)
+    check_uninstall_entry(prefix, folder, prefix.arch)
+    check_shortcuts(prefix, folder)
+    assert work_folders(prefix) == []
+    assert wait_until(lambda: main_program_starts(prefix) == 1, timeout=60), \
+        "the product was not started"
+
+
 def accent_left_of(setup: Installer, shot, x: int, row: int, reach: int = 6) -> bool:
     """Whether the accent colour stands in the few pixels left of `x` on `row` (window
     coordinates): the indicator's left line beside a check box."""
@@ -122,14 +134,7 @@ def test_a_keyboard_only_install(keyboard_screen):
     setup.wait_for_window(INSTALLING_HEIGHT)
     screen.shot("progress")
     assert setup.exit_code() == 0
-
-    folder = DEFAULT_FOLDER[prefix.arch]
-    check_files(prefix, folder)
-    check_uninstall_entry(prefix, folder, prefix.arch)
-    check_shortcuts(prefix, folder)
-    assert work_folders(prefix) == []
-    assert wait_until(lambda: main_program_starts(prefix) == 1, timeout=60), \
-        "the product was not started"
+    check_installed_and_started(prefix)
 
 
 def test_esc_closes_the_first_screen(keyboard_screen):
