@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/run_log.h"
 #include "base/scoped_handle.h"
 #include "engine/window_lookup.h"
 #include "system/process_control.h"
@@ -76,8 +77,12 @@ void WaitForClosedPrograms(const std::vector<HWND>& windows, bool tray_asked) {
   const DWORD started = ::GetTickCount();
   for (const base::UniqueKernelHandle& program : programs) {
     const DWORD spent = ::GetTickCount() - started;
-    if (spent >= kCloseWaitMs) return;
-    ::WaitForSingleObject(program.get(), kCloseWaitMs - spent);
+    if (spent >= kCloseWaitMs ||
+        ::WaitForSingleObject(program.get(), kCloseWaitMs - spent) == WAIT_TIMEOUT) {
+      base::LogBoundReached(L"the end of the product's programs asked to close; they are ended",
+                            std::to_wstring(kCloseWaitMs) + L" ms");
+      return;
+    }
   }
 }
 

@@ -44,7 +44,11 @@ bool ActiveDefenseRuns() {
 
 // Waits up to about 30 s for the active-defense service to hold its presence mutex.
 void WaitForActiveDefenseService() {
-  for (int attempt = 0; attempt < 30 && !ActiveDefensePresent(); ++attempt) ::Sleep(1000);
+  constexpr int kTests = 30;
+  for (int attempt = 0; attempt < kTests && !ActiveDefensePresent(); ++attempt) ::Sleep(1000);
+  if (!ActiveDefensePresent())
+    base::LogBoundReached(L"the active defense before the main program starts",
+                          std::to_wstring(kTests) + L" tests 1000 ms apart");
 }
 
 }  // namespace
@@ -169,11 +173,15 @@ bool CInstallProc::RunSequence() {
 
     // Once the active defense runs there is nothing left to wait for.
     int position = 95;
-    for (int attempt = 0; attempt < 5 && !ActiveDefenseRuns(); ++attempt) {
+    constexpr int kRunTests = 5;
+    for (int attempt = 0; attempt < kRunTests && !ActiveDefenseRuns(); ++attempt) {
       ::Sleep(1000);
       if (ActiveDefenseRuns()) break;
       Progress(++position);
     }
+    if (!ActiveDefenseRuns())
+      base::LogBoundReached(L"the active defense's process after its step",
+                            std::to_wstring(kRunTests) + L" tests 1000 ms apart");
   }
 
   step.Next(L"firewall");

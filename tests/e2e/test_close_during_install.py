@@ -15,7 +15,7 @@ import subprocess
 import pytest
 
 from harness import BUILD, INSTALLER, wait_until
-from hold import held_at_log_line
+from run_hold import held_at
 from test_interactive import HEIGHT, INSTALLING_HEIGHT, WIDTH, Installer
 from test_keyboard import check_installed_and_started, managed_screen
 from test_log import log_lines
@@ -64,8 +64,8 @@ def test_an_installation_asked_to_end_half_way_completes(install_screen, request
     screen.wait_for_keyboard(WIDTH, HEIGHT)
     screen.key("Return")
     setup.wait_for_window(INSTALLING_HEIGHT)
-    with held_at_log_line(prefix, INSTALLER.name, prefix.host_path(LOG), HOLD_AT,
-                          alive=lambda: setup.proc.poll() is None):
+    with held_at(prefix, INSTALLER.name, prefix.host_path(LOG), HOLD_AT,
+                 ended=lambda: setup.proc.poll() is not None):
         ending = request_end(prefix, screen)
     if ending:
         ending.wait(timeout=120)
