@@ -4,6 +4,7 @@
 
 #include "data/lang_config.h"
 #include "system/process_control.h"
+#include "system/process_wait.h"
 #include "trayipc/tray_requests.h"
 
 namespace engine {
@@ -11,14 +12,9 @@ namespace {
 
 const wchar_t kActiveDefenseExe[] = L"NvActiveDefense.exe";
 
-bool IsRunning(const wchar_t* exe_name) {
-  return system_info::WorkerProcessTable().Find(exe_name, nullptr);
-}
-
-// Polls once a second while the program runs, at most `polls` times.
-void WaitWhileRunning(const wchar_t* exe_name, int polls) {
-  for (int poll = 0; poll < polls && IsRunning(exe_name); ++poll) ::Sleep(1000);
-}
+// How long active defense gets to go after the tray's stop, and after it was ended.
+constexpr DWORD kTrayStopWaitMs = 6000;
+constexpr DWORD kEndWaitMs = 5000;
 
 }  // namespace
 
@@ -27,14 +23,14 @@ void StopOldServices(bool product_installed) {
   DWORD id = 0;
   if (system_info::WorkerProcessTable().Find(L"NvService.exe", &id)) system_info::KillProcess(id);
 
-  if (product_installed) {
-    // The tray stops the service the proper way; ending it comes only after.
-    trayipc::StopTrayService();
-    WaitWhileRunning(kActiveDefenseExe, 6);
-  }
+  // The tray stops the service the proper way; ending it comes only after. When no tray
+  // took the request, nothing is stopping it and there is nothing to wait for.
+  if (product_installed && trayipc::StopTrayService() == 1)
+    system_info::WaitWhileRunning(system_info::WorkerProcessTable(), kActiveDefenseExe,
+                                  kTrayStopWaitMs);
   if (!system_info::WorkerProcessTable().Find(kActiveDefenseExe, &id)) return;
   system_info::KillProcess(id);
-  WaitWhileRunning(kActiveDefenseExe, 5);
+  system_info::WaitWhileRunning(system_info::WorkerProcessTable(), kActiveDefenseExe, kEndWaitMs);
 }
 
 void StopOldServices() { StopOldServices(data::LangConfig().installed); }
