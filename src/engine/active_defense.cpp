@@ -15,6 +15,8 @@ namespace {
 
 constexpr wchar_t kServicesKey[] = L"SYSTEM\\CurrentControlSet\\Services\\";
 constexpr DWORD kImagePathMaxBytes = 2048;
+// How often a wait for the presence mutex looks for it.
+constexpr DWORD kPresenceTestStepMs = 20;
 
 }  // namespace
 
@@ -24,6 +26,16 @@ bool ActiveDefensePresent() {
   if (mutex) return true;
   const DWORD error = ::GetLastError();
   return error == ERROR_ALREADY_EXISTS || error == ERROR_ACCESS_DENIED;
+}
+
+bool WaitForActiveDefense(DWORD bound_ms) {
+  const DWORD started = ::GetTickCount();
+  for (;;) {
+    if (ActiveDefensePresent()) return true;
+    const DWORD spent = ::GetTickCount() - started;
+    if (spent >= bound_ms) return false;
+    ::Sleep(bound_ms - spent < kPresenceTestStepMs ? bound_ms - spent : kPresenceTestStepMs);
+  }
 }
 
 bool PrepareServiceKey(const std::wstring& service_name, const std::wstring& executable) {
@@ -52,7 +64,8 @@ bool RestartActiveDefense(const std::wstring& install_dir) {
   steps.start_service = [] { StartActiveDefenseService(kActiveDefenseService); };
   steps.present = &ActiveDefensePresent;
   steps.start_watchdog = [] { StartWatchdog(); };
-  steps.pause = [](DWORD ms) { ::Sleep(ms); };
+  // A pause between two presence tests is over once the active defense is up.
+  steps.pause = [](DWORD ms) { WaitForActiveDefense(ms); };
   return RunActiveDefenseRestart(steps);
 }
 

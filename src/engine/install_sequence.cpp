@@ -31,6 +31,7 @@
 #include "system/file_version.h"
 #include "system/firefox_extension.h"
 #include "system/process_control.h"
+#include "system/process_wait.h"
 #include "trayipc/tray_requests.h"
 
 namespace engine {
@@ -42,10 +43,14 @@ bool ActiveDefenseRuns() {
   return system_info::WorkerProcessTable().Find(kActiveDefenseProcess, nullptr);
 }
 
-// Waits up to about 30 s for the active-defense service to hold its presence mutex.
-void WaitForActiveDefenseService() {
-  for (int attempt = 0; attempt < 30 && !ActiveDefensePresent(); ++attempt) ::Sleep(1000);
+// Waits up to 1 s for the active-defense program to run; true once it does.
+bool WaitForActiveDefenseProgram() {
+  return system_info::WaitUntilRunning(system_info::WorkerProcessTable(), kActiveDefenseProcess,
+                                       1000);
 }
+
+// Waits up to about 30 s for the active-defense service to hold its presence mutex.
+void WaitForActiveDefenseService() { WaitForActiveDefense(30000); }
 
 }  // namespace
 
@@ -170,8 +175,7 @@ bool CInstallProc::RunSequence() {
     // Once the active defense runs there is nothing left to wait for.
     int position = 95;
     for (int attempt = 0; attempt < 5 && !ActiveDefenseRuns(); ++attempt) {
-      ::Sleep(1000);
-      if (ActiveDefenseRuns()) break;
+      if (WaitForActiveDefenseProgram()) break;
       Progress(++position);
     }
   }
