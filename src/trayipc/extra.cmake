@@ -1,5 +1,6 @@
 # The tray protocol's C++ code is generated from nvtray.thrift at build time with
-# Debian's compiler; only the client and processor classes are wanted (no skeletons).
+# Debian's compiler; only the client and processor classes are wanted (no skeletons), and
+# no stream operators: they alone brought the C++ library's iostream and locale code in.
 set(bw_trayipc_idl "${CMAKE_CURRENT_SOURCE_DIR}/trayipc/nvtray.thrift")
 set(bw_trayipc_gen "${CMAKE_BINARY_DIR}/generated/trayipc")
 set(bw_trayipc_sources "${bw_trayipc_gen}/NvTrayService.cpp" "${bw_trayipc_gen}/NvTrayClient.cpp"
@@ -10,7 +11,7 @@ set(bw_trayipc_headers "${bw_trayipc_gen}/NvTrayService.h" "${bw_trayipc_gen}/Nv
 add_custom_command(
   OUTPUT ${bw_trayipc_sources} ${bw_trayipc_headers}
   COMMAND ${CMAKE_COMMAND} -E make_directory "${bw_trayipc_gen}"
-  COMMAND "${BW_THRIFT_COMPILER}" --gen cpp:no_skeleton -out "${bw_trayipc_gen}" "${bw_trayipc_idl}"
+  COMMAND "${BW_THRIFT_COMPILER}" --gen cpp:no_skeleton,no_ostream_operators -out "${bw_trayipc_gen}" "${bw_trayipc_idl}"
   DEPENDS "${bw_trayipc_idl}"
   COMMENT "Generating the tray protocol from nvtray.thrift"
   VERBATIM)
