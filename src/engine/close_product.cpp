@@ -45,12 +45,16 @@ class ProgramsToWatch {
   void Add(DWORD process_id) {
     if (process_id == 0) return;
     base::UniqueKernelHandle process = system_info::WatchProcess(process_id);
-    if (process) {
-      processes_.push_back(std::move(process));
-      return;
-    }
     // A program that has already gone leaves nothing to wait for.
-    if (::GetLastError() != ERROR_INVALID_PARAMETER) unwatchable_ = true;
+    if (!process && ::GetLastError() == ERROR_INVALID_PARAMETER) return;
+    Add(std::move(process));
+  }
+  // A handle taken before: empty when the program could not be watched.
+  void Add(base::UniqueKernelHandle process) {
+    if (process)
+      processes_.push_back(std::move(process));
+    else
+      unwatchable_ = true;
   }
   void AddOwnerOf(HWND window) {
     DWORD id = 0;
@@ -95,12 +99,14 @@ void WatchWhatTheTrayCloses(ProgramsToWatch* programs) {
 }
 
 // Ends the process of that name when it runs; true when it was ended. `ended`, when
-// given, watches it go.
+// given, watches it go (through a handle taken before, so that it is the same process).
 bool EndIfRunning(const wchar_t* exe_name, ProgramsToWatch* ended = nullptr) {
   DWORD id = 0;
   if (!system_info::ScriptProcessTable().Find(exe_name, &id)) return false;
-  if (ended) ended->Add(id);
-  return system_info::KillProcess(id);
+  base::UniqueKernelHandle process = system_info::WatchProcess(id);
+  if (!system_info::KillProcess(id)) return false;
+  if (ended) ended->Add(std::move(process));
+  return true;
 }
 
 // An ended monitor cannot take its icon away itself; without this it lingers until the

@@ -7,6 +7,8 @@ namespace {
 
 // The step of the polls that a process which cannot be watched falls back to.
 constexpr DWORD kPollMs = 1000;
+// A process that went between the look-up and the watch is looked up again after this.
+constexpr DWORD kGoneLookupMs = 20;
 // The step of a wait for a program to start, which cannot be waited for through a handle.
 constexpr DWORD kStartLookupMs = 50;
 
@@ -31,10 +33,12 @@ bool WaitWhileRunning(ProcessTable& table, const std::wstring& exe_name, DWORD b
     const DWORD left = Left(started, bound_ms);
     if (left == 0) return false;
     base::UniqueKernelHandle process = WatchProcess(id);
-    if (process)
+    if (process) {
       ::WaitForSingleObject(process.get(), left);
-    else
-      ::Sleep(std::min(left, kPollMs));
+      continue;
+    }
+    const bool gone = ::GetLastError() == ERROR_INVALID_PARAMETER;
+    ::Sleep(std::min(left, gone ? kGoneLookupMs : kPollMs));
   }
 }
 
