@@ -21,10 +21,11 @@ if(NOT bw_public_keys_result EQUAL 0)
   message(FATAL_ERROR "Could not read the maker's signing keys in ${BW_MAKER_KEYS_DIR}")
 endif()
 
-# The command that signs the files named after it in place.
+# The command that signs the files named after it in place, at the build's one time
+# (cmake/reproducible.cmake).
 # The signer named in the signature is the maker's company, as the suite's files name it.
-set(BW_SIGN_COMMAND "${Python3_EXECUTABLE}" "${BW_PE_SIGN}" sign "${BW_MAKER_KEYS_DIR}"
-    --signer "Tovren Security Center")
+set(BW_SIGN_COMMAND ${BW_WITH_SOURCE_DATE} "${Python3_EXECUTABLE}" "${BW_PE_SIGN}" sign
+    "${BW_MAKER_KEYS_DIR}" --signer "Tovren Security Center")
 
 # Signs a target's file each time it is linked.
 function(bw_sign_target target)

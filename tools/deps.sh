@@ -38,6 +38,7 @@ HOST_PACKAGES=(
   python3-pytest python3-pytest-xdist python3-cryptography imagemagick dpkg-dev ca-certificates
   xdotool fonts-noto-core fonts-noto-cjk
   librsvg2-bin optipng fontconfig fonts-open-sans fonts-dejavu-core
+  osslsigncode openssl
 )
 # Packages whose version is part of every stage's key: a new compiler or runtime
 # means a rebuild.
@@ -344,10 +345,19 @@ build_7zip() {
   src="$(fetch_source 7zip "$version")"
 
   step "building 7z.dll (Format7zExtract)"
+  # Without its link time, so that the installer that embeds it is the same file whichever
+  # machine built the dependencies.
   make -C "$src/CPP/7zip/Bundles/Format7zExtract" -f "$DEPS_DIR/7z-extract.mak" \
-    -j "$JOBS" "O=$obj" "${SEVENZIP_MAKE_FLAGS[@]}"
+    -j "$JOBS" "O=$obj" "${SEVENZIP_MAKE_FLAGS[@]}" \
+    "LD_arch=-Wl,--enable-stdcall-fixup -Wl,--major-subsystem-version,5 -Wl,--minor-subsystem-version,1 -Wl,--major-os-version,5 -Wl,--minor-os-version,1 -Wl,--no-insert-timestamp"
   install -D -m 644 "$obj/7z.dll" "$prefix/bin/7z.dll"
   "$TARGET-strip" --strip-all "$prefix/bin/7z.dll"
+  # strip stamps the file with the time it ran: the header's time goes back to zero.
+  /usr/bin/python3 -c 'import struct, sys
+with open(sys.argv[1], "r+b") as f:
+    f.seek(0x3C)
+    f.seek(struct.unpack("<I", f.read(4))[0] + 8)
+    f.write(bytes(4))' "$prefix/bin/7z.dll"
   check_7z_dll "$prefix/bin/7z.dll"
 
   step "building liblzmadec.a"

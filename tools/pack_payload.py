@@ -22,13 +22,17 @@ extracts, written here rather than by 7zz because of what it holds.
   44-52 KB larger).
 
 The archive records what 7zz records: paths with '/', modification times, and Windows
-attributes with the Unix mode in the high 16 bits.
+attributes with the Unix mode in the high 16 bits. With SOURCE_DATE_EPOCH set, a rebuilt
+archive is byte-identical: no time is later than it, and the mode is 0755 for folders and
+programs, 0644 for other files (without the owner's write bit for read-only files), whatever
+the build machine's umask.
 """
 from __future__ import annotations
 
 import argparse
 import lzma
 import os
+import stat
 import struct
 import subprocess
 import sys
@@ -94,18 +98,34 @@ def prop(kind: int, data: bytes) -> bytes:
     return number(kind) + number(len(data)) + data
 
 
+def source_date_epoch() -> int | None:
+    value = os.environ.get("SOURCE_DATE_EPOCH", "")
+    return int(value) if value else None
+
+
+def reproducible_mode(mode: int) -> int:
+    """The file type with 0755 or 0644, the owner's write bit kept."""
+    permissions = 0o755 if stat.S_ISDIR(mode) or mode & 0o111 else 0o644
+    if not mode & 0o200:
+        permissions &= ~0o222
+    return stat.S_IFMT(mode) | permissions
+
+
 class Item:
-    def __init__(self, root: Path, path: Path):
+    def __init__(self, root: Path, path: Path, epoch: int | None):
         info = path.stat()
         self.path = path
         self.name = path.relative_to(root).as_posix()
         self.is_dir = path.is_dir()
         self.size = 0 if self.is_dir else info.st_size
-        self.mtime = FILETIME_UNIX_EPOCH + info.st_mtime_ns // 100
+        mtime_ns, mode = info.st_mtime_ns, info.st_mode
+        if epoch is not None:
+            mtime_ns, mode = min(mtime_ns, epoch * 1_000_000_000), reproducible_mode(mode)
+        self.mtime = FILETIME_UNIX_EPOCH + mtime_ns // 100
         attributes = FILE_ATTRIBUTE_DIRECTORY if self.is_dir else FILE_ATTRIBUTE_ARCHIVE
-        if not info.st_mode & 0o200:
+        if not mode & 0o200:
             attributes |= FILE_ATTRIBUTE_READONLY
-        self.attributes = attributes | FILE_ATTRIBUTE_UNIX_EXTENSION | (info.st_mode & 0xFFFF) << 16
+        self.attributes = attributes | FILE_ATTRIBUTE_UNIX_EXTENSION | (mode & 0xFFFF) << 16
         self.crc = 0
 
 
@@ -275,7 +295,8 @@ def crc_of(item: Item) -> int:
 
 def pack(root: Path, output: Path, jobs: int | None = None) -> None:
     paths = sorted(root.rglob("*"), key=lambda p: p.relative_to(root).as_posix())
-    items = [Item(root, p) for p in paths]
+    epoch = source_date_epoch()
+    items = [Item(root, p, epoch) for p in paths]
     files = [i for i in items if not i.is_dir and i.size > 0]
     with ProcessPoolExecutor(max_workers=jobs or os.cpu_count()) as pool:
         flags = list(pool.map(incompressible, [i.path for i in files], chunksize=16))

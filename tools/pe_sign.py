@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Signs PE files with the maker's signature carriers, and writes the public halves of the
+r"""Signs PE files with the maker's signature carriers, and writes the public halves of the
 maker's keys for the installer's verifier.
 
     pe_sign.py keygen KEY_FOLDER
@@ -8,19 +8,28 @@ maker's keys for the installer's verifier.
         Writes the public keys as CryptoAPI public-key blobs (C++ arrays).
     pe_sign.py sign KEY_FOLDER FILE [--carrier certificate|marker|legacy]
                     [--class-code 1|2|3] [--expires UNIX_TIME] [--signer NAME]
-        Signs FILE in place.
+        Signs FILE in place. The time of signing is SOURCE_DATE_EPOCH when it is set, so
+        that a rebuilt file is byte-identical.
+    pe_sign.py unsign FILE...
+        Removes the certificate table (every entry in it) from FILE in place.
+    pe_sign.py unsigned FOLDER
+        Lists the PE files in FOLDER (relative paths, one a line) that carry neither a
+        certificate entry nor the marker of the maker's signature.
     pe_sign.py machine-certificate KEY_FOLDER FINGERPRINT_FILE OUTPUT
                     [--operator NAME] [--issued DATE] [--expires DATE]
         Writes the machine certificate for the computer whose machine fingerprint is in
         FINGERPRINT_FILE (the bytes the installer computes). Class-code 1 signatures are
         accepted only on a computer that holds its machine certificate.
 
-Carriers (every digest leaves out the header checksum, so that a tool may recompute it):
-  certificate  an entry of the private certificate type in the certificate table, which is
-               appended to the file (8-byte aligned). Block: class code (u16), signature
-               length (u16), RSA PKCS #1 v1.5 signature of SHA-256 over the file without the
-               certificate-table directory entry and the table, followed by the attribute
-               records; then the attribute records (u16 type, u16 length with header, data).
+Carriers (every digest leaves out the header checksum, so that a tool may recompute it; the
+signing commands write the right checksum afterwards):
+  certificate  an entry of the private certificate type in the certificate table at the end
+               of the file (8-byte aligned), after the entries the table already holds (an
+               Authenticode signature, which leaves the table out of its digest too, stays
+               valid). Block: class code (u16), signature length (u16), RSA PKCS #1 v1.5
+               signature of SHA-256 over the file without the certificate-table directory
+               entry and the table, followed by the attribute records; then the attribute
+               records (u16 type, u16 length with header, data).
   marker       the last 8 bytes of the DOS stub: "TVSB" and the file offset of a block
                appended to the file: signature length (u32) and an RSA-4096 PKCS #1 v1.5
                signature of SHA-256 over the file without that block.
@@ -194,11 +203,68 @@ def filetime(unix_time: float) -> bytes:
     return struct.pack("<Q", int(unix_time * 10_000_000) + EPOCH_AS_FILETIME)
 
 
+def certificate_table(data: bytes) -> tuple[bytes, list[bytes]]:
+    """The file without its certificate table (directory entry cleared), and the table's
+    entries, each with its header and padding. The table must be the end of the file."""
+    pe = Pe(data)
+    offset, size = pe.directory(4)
+    if (offset, size) == (0, 0):
+        return data, []
+    if offset + size != len(data) or offset % 8:
+        raise PeError("the certificate table is not at the end of the file")
+    entries, position = [], offset
+    while position < len(data):
+        if len(data) - position < 8:
+            raise PeError("the certificate table ends inside an entry header")
+        length = struct.unpack_from("<I", data, position)[0]
+        padded = length + (-length % 8)
+        if length < 8 or padded > len(data) - position:
+            raise PeError("a certificate entry does not fit the table")
+        entries.append(data[position:position + padded])
+        position += padded
+    image = bytearray(data[:offset])
+    struct.pack_into("<II", image, pe.cert_directory, 0, 0)
+    return bytes(image), entries
+
+
+def with_certificate_table(image: bytes, entries: list[bytes]) -> bytes:
+    """`image` (a file without a certificate table) padded to 8 bytes and followed by a table
+    of `entries` (each already padded)."""
+    pe = Pe(image)
+    out = bytearray(image + b"\0" * (-len(image) % 8))
+    table = b"".join(entries)
+    struct.pack_into("<II", out, pe.cert_directory, len(out) if table else 0, len(table))
+    return bytes(out + table)
+
+
+def is_private_entry(entry: bytes) -> bool:
+    return struct.unpack_from("<HH", entry, 4) == (CERT_REVISION, CERT_TYPE)
+
+
+def checksum(data: bytes) -> int:
+    """The PE header checksum of `data`: its 16-bit words (the checksum field left out) added
+    with the carries folded back, plus the file's length."""
+    pe = Pe(data)
+    words = data + b"\0" * (len(data) % 2)
+    total = sum(struct.unpack(f"<{len(words) // 2}H", words))
+    total -= sum(struct.unpack_from("<HH", data, pe.checksum))
+    while total > 0xFFFF:
+        total = (total & 0xFFFF) + (total >> 16)
+    return (total + len(data)) & 0xFFFFFFFF
+
+
+def with_checksum(data: bytes) -> bytes:
+    out = bytearray(data)
+    struct.pack_into("<I", out, Pe(data).checksum, checksum(data))
+    return bytes(out)
+
+
 def sign_certificate(data: bytes, key, class_code: int, signer: str,
                      expires: float | None) -> bytes:
+    data, entries = certificate_table(data)
+    if any(is_private_entry(entry) for entry in entries):
+        raise PeError("the file already carries the maker's certificate entry")
     pe = Pe(data)
-    if pe.directory(4) != (0, 0):
-        raise PeError("the file already has a certificate table")
     data = data + b"\0" * (-len(data) % 8)
     attributes = attribute(ATTR_SIGNER, (signer + "\0").encode("utf-16-le"))
     # SOURCE_DATE_EPOCH keeps rebuilt files identical.
@@ -206,14 +272,13 @@ def sign_certificate(data: bytes, key, class_code: int, signer: str,
     attributes += attribute(ATTR_SIGNED_AT, filetime(signed_at))
     if expires is not None:
         attributes += attribute(ATTR_EXPIRES, filetime(expires))
+    # The table, whatever it holds, is left out of the digest with its directory entry.
     digest_input = without(data, (pe.checksum, 4), (pe.cert_directory, 8)) + attributes
     signature = rsa_sign(key, digest_input, hashes.SHA256())
     block = struct.pack("<HH", class_code, len(signature)) + signature + attributes
     entry = struct.pack("<IHH", 8 + len(block), CERT_REVISION, CERT_TYPE) + block
     entry += b"\0" * (-len(entry) % 8)
-    out = bytearray(data + entry)
-    struct.pack_into("<II", out, pe.cert_directory, len(data), len(entry))
-    return bytes(out)
+    return with_certificate_table(data, entries + [entry])
 
 
 def sign_marker(data: bytes, key) -> bytes:
@@ -240,6 +305,31 @@ def sign_legacy(data: bytes, key) -> bytes:
     return bytes(out)
 
 
+def carries_maker_signature(data: bytes) -> bool:
+    """Whether a PE file holds a maker's certificate entry or marker (valid or not)."""
+    pe = Pe(data)
+    if data[pe.pe - 8:pe.pe - 4] == MARKER:
+        return True
+    try:
+        return any(is_private_entry(entry) for entry in certificate_table(data)[1])
+    except PeError:
+        return False
+
+
+def unsigned_modules(folder: Path) -> list[str]:
+    found = []
+    for path in sorted(p for p in folder.rglob("*") if p.is_file()):
+        with path.open("rb") as f:
+            if f.read(2) != b"MZ":
+                continue
+        try:
+            if not carries_maker_signature(path.read_bytes()):
+                found.append(path.relative_to(folder).as_posix())
+        except (PeError, struct.error):
+            continue  # not a PE image
+    return found
+
+
 def sign(folder: Path, path: Path, carrier: str, class_code: int, signer: str,
          expires: float | None) -> None:
     data = path.read_bytes()
@@ -250,7 +340,11 @@ def sign(folder: Path, path: Path, carrier: str, class_code: int, signer: str,
         signed = sign_marker(data, key)
     else:
         signed = sign_legacy(data, key)
-    path.write_bytes(signed)
+    path.write_bytes(with_checksum(signed))
+
+
+def unsign(path: Path) -> None:
+    path.write_bytes(with_checksum(certificate_table(path.read_bytes())[0]))
 
 
 def machine_certificate_message(operator: str, issued: str, expires: str,
@@ -282,6 +376,10 @@ def main(argv: list[str]) -> int:
     command.add_argument("--class-code", type=int, choices=(1, 2, 3), default=2)
     command.add_argument("--signer", default="Tovren")
     command.add_argument("--expires", type=float)
+    command = commands.add_parser("unsign")
+    command.add_argument("files", type=Path, nargs="+")
+    command = commands.add_parser("unsigned")
+    command.add_argument("folder", type=Path)
     command = commands.add_parser("machine-certificate")
     command.add_argument("keys", type=Path)
     command.add_argument("fingerprint", type=Path)
@@ -300,6 +398,11 @@ def main(argv: list[str]) -> int:
             values = machine_certificate(args.keys, args.fingerprint.read_bytes(), args.operator,
                                          args.issued, args.expires)
             args.output.write_text("".join(f"{name}={value}\n" for name, value in values.items()))
+        elif args.command == "unsigned":
+            print("".join(f"{name}\n" for name in unsigned_modules(args.folder)), end="")
+        elif args.command == "unsign":
+            for path in args.files:
+                unsign(path)
         else:
             for path in args.files:
                 sign(args.keys, path, args.carrier, args.class_code, args.signer, args.expires)

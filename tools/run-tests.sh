@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs every test: builds everything, then the unit tests under Wine (CTest) and the
-# end-to-end tests against the real installer in fresh Wine prefixes (pytest).
+# Runs every test: builds everything, then the unit tests under Wine (CTest), the end-to-end
+# tests against the real installer in fresh Wine prefixes (pytest), and the check that a
+# second build gives the same installer (tools/check-reproducible.sh).
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=${BW_BUILD_DIR:-$repo/build}
@@ -26,5 +27,9 @@ printf '%s\n' win32:winxp win32:win7 win64:win7 win32:win8 win64:win8 win32:win8
         _ "$repo/tests/make_prefix.sh" "$templates"
 workers=$(( jobs > 8 ? 8 : jobs ))
 (cd "$repo/tests/e2e" && /usr/bin/python3 -m pytest -q -n "$workers" -p no:cacheprovider) || status=1
+
+# Last, on its own: a second build of the installer in another folder must give the same file.
+echo "== reproducible build"
+bash "$repo/tools/check-reproducible.sh" "$build" || status=1
 
 exit $status

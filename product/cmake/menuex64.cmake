@@ -16,12 +16,15 @@ add_custom_command(
   COMMAND ${bw_rc64} -O coff -i "${bw_product_rc}/MenuEx64.rc" -o "${bw_product_rc}/MenuEx64.res"
   COMMAND ${bw_cxx64} -std=c++17 -O2 ${BW_WARNINGS} -DUNICODE -D_UNICODE -DNOMINMAX
           -D_WIN32_WINNT=0x0601 -DWINVER=0x0601 -I "${PROJECT_SOURCE_DIR}/src" -shared -s -static -static-libgcc
-          -static-libstdc++ -o "${bw_menuex64}" "${CMAKE_CURRENT_SOURCE_DIR}/menuex/menuex.cpp"
+          -static-libstdc++ ${BW_NO_LINK_TIME} -o MenuEx64.dll "${CMAKE_CURRENT_SOURCE_DIR}/menuex/menuex.cpp"
           "${bw_product_rc}/MenuEx64.res" -lole32 -luuid -lshell32 -lshlwapi -ladvapi32
   COMMAND ${BW_SIGN_COMMAND} "${bw_menuex64}"
   DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/menuex/menuex.cpp" "${bw_product_rc}/MenuEx64.rc"
           "${PROJECT_SOURCE_DIR}/src/base/scoped_handle.h"
           "${BW_PE_SIGN}"
+  # The linker picks the module's base address from the output name as given: a name
+  # without the build folder's path gives every build the same one.
+  WORKING_DIRECTORY "${bw_product_bin}"
   COMMENT "Building MenuEx64.dll (x86_64)"
   VERBATIM)
 add_custom_target(MenuEx64 DEPENDS "${bw_menuex64}")

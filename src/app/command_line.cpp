@@ -7,6 +7,20 @@
 #include "base/strings.h"
 
 namespace app {
+namespace {
+
+// Switches with a dash are accepted only whole and only these: any other token that
+// starts with "-" stays no option.
+constexpr const wchar_t* kDashSwitches[] = {L"-s", L"-?", L"-h", L"--help"};
+
+bool IsDashSwitch(const std::wstring& lower_token) {
+  for (const wchar_t* known : kDashSwitches) {
+    if (lower_token == known) return true;
+  }
+  return false;
+}
+
+}  // namespace
 
 bool CommandLineOptions::ParseOptions(const wchar_t* command_line, wchar_t separator) {
   // The system splits the first token by the rules for a program name, which ignore
@@ -27,6 +41,11 @@ bool CommandLineOptions::ParseOptions(const wchar_t* command_line, wchar_t separ
 
   for (int i = 0; i < count; ++i) {
     std::wstring token = tokens[i];
+    if (!token.empty() && token[0] == L'-') {
+      const std::wstring lower = base::ToLower(token);
+      if (IsDashSwitch(lower)) options_[lower] = std::wstring();
+      continue;
+    }
     if (token.empty() || token[0] != L'/') continue;
     token.erase(0, 1);
     std::wstring name = token, value;

@@ -1,4 +1,5 @@
-// The installer's command line cut into options: "/name" or "/name:value".
+// The installer's command line cut into options: "/name" or "/name:value", and the few
+// dash switches that administrators type from habit ("-s", "-?", "-h", "--help").
 #pragma once
 
 #include <map>
@@ -11,8 +12,9 @@ class CommandLineOptions {
  public:
   // Splits `command_line` (the parameters without the program name; null: the process's
   // whole command line) with the system's quoting rules and stores every token that
-  // starts with "/". False when there is no command line at all or the system cannot
-  // split it.
+  // starts with "/" under its name without the "/", and each dash switch as typed (lower
+  // case, dash included); any other token is no option. False when there is no command
+  // line at all or the system cannot split it.
   bool ParseOptions(const wchar_t* command_line, wchar_t separator);
 
   // The value of option `name` (lower case); nothing when absent or when `name` is empty.

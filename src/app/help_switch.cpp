@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "app/command_line.h"
+#include "app/option_effects.h"
 #include "base/scoped_handle.h"
 #include "base/status_codes.h"
 #include "base/strings.h"
@@ -18,6 +19,8 @@ struct HelpLine {
 // Short lines: the message box breaks longer ones.
 constexpr HelpLine kSwitches[] = {
     {L"/s[:<folder>]", L"install silently (into <folder>)"},
+    {L"/quiet /silent", L"install silently, as /s"},
+    {L"/verysilent -s", L"install silently, as /s"},
     {L"/show", L"start the product after /s"},
     {L"/c:<channel>", L"distribution channel"},
     {L"/pmode:<mode>", L"protection mode 1, 2 or 254"},
@@ -25,8 +28,11 @@ constexpr HelpLine kSwitches[] = {
     {L"/ent", L"enterprise channel (\"ENT.\")"},
     {L"/autodeploy", L"install as soon as shown"},
     {L"/post[:wait]", L"go on after a restart"},
+    {L"/restartcode:<n>", L"with /s: exit <n>, not 0, when"},
+    {L"", L"a file waits for the next boot"},
     {L"/log[:<file>]", L"write a log of the run"},
-    {L"/? or /help", L"this help; exit code 0"},
+    {L"/? /h /help", L"this help; exit code 0,"},
+    {L"-? -h --help", L"with /s exit code 104"},
 };
 
 struct ExitLine {
@@ -36,10 +42,11 @@ struct ExitLine {
 };
 
 constexpr ExitLine kExitCodes[] = {
-    {base::kExitSuccess, L"installed (interactive: always)"},
+    {base::kExitSuccess, L"installed (interactive: window shown)"},
     {base::kExitNoLanguageTable, L"no language table or work folder"},
     {base::kExitNoGdiplus, L"GDI+ is missing"},
     {base::kExitNoStagingFolder, L"no staging folder"},
+    {base::kExitHelpWithSilentRun, L"help asked for with /s"},
     {base::kExitAlreadyRunning, L"another installer runs"},
     {base::kExitNotElevated, L"not elevated"},
     {base::kStatusWindowsNotSupported, L"Windows version not supported"},
@@ -55,11 +62,11 @@ constexpr ExitLine kExitCodes[] = {
     {base::kStatusExtraction, L"payload did not extract"},
     {base::kStatusPayloadArchiveNotWritten, L"payload archive not written"},
     {base::kStatusPayloadFileNotPlaced, L"a file could not be placed"},
-    {base::kStatusSilentStartFailed, L"silent install did not start"},
+    {base::kStatusSilentStartFailed, L"did not start: no window"},
     {base::kStatusConflictChineseEdition, L"a conflicting product",
      base::kStatusConflictVazuvod},
     {base::kStatusConflictBrightwall, L"another Brightwall edition"},
-    {base::kStatusCleanupToolRunning, L"the clean-up tool runs"},
+    {base::kStatusCleanupToolRunning, L"clean-up tool runs (report only)"},
     {base::kExitNoWorker, L"out of memory"},
 };
 
@@ -88,10 +95,22 @@ bool WriteAll(HANDLE out, const std::wstring& text) {
 
 }  // namespace
 
-bool IsHelpRequest(const wchar_t* command_line) {
+HelpRequest HelpRequested(const wchar_t* command_line) {
   CommandLineOptions options;
-  if (!options.ParseOptions(command_line, L':')) return false;
-  return options.GetOption(L"?") || options.GetOption(L"help");
+  if (!options.ParseOptions(command_line, L':')) return HelpRequest::kNone;
+  for (const wchar_t* name : kHelpSwitches) {
+    if (options.GetOption(name))
+      return AsksForSilentRun(options) ? HelpRequest::kHelpWithSilentRun : HelpRequest::kHelp;
+  }
+  return HelpRequest::kNone;
+}
+
+bool IsNamedExitCode(int exit_code) {
+  for (const ExitLine& line : kExitCodes) {
+    if (exit_code == line.code || (exit_code > line.code && exit_code <= line.last_code))
+      return true;
+  }
+  return false;
 }
 
 std::wstring ExitCodeMeaning(int exit_code) {
@@ -115,7 +134,7 @@ std::wstring HelpText() {
   return text;
 }
 
-void ShowHelp(const std::wstring& text) {
+void ShowHelp(const std::wstring& text, bool may_show_box) {
   HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
   if (Usable(out) && WriteAll(out, text)) return;
   // A GUI program started from a console has no output of its own: the parent's console.
@@ -124,6 +143,7 @@ void ShowHelp(const std::wstring& text) {
                                                  nullptr, OPEN_EXISTING, 0, nullptr));
     if (console && WriteAll(console.get(), text)) return;
   }
+  if (!may_show_box) return;
   ::MessageBoxW(nullptr, text.c_str(), L"Tovren Brightwall Setup", MB_OK | MB_ICONINFORMATION);
 }
 

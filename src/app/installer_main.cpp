@@ -36,6 +36,7 @@
 #include "engine/install_preconditions.h"
 #include "engine/tray_trust.h"
 #include "engine/install_proc.h"
+#include "engine/leftovers.h"
 #include "engine/run_flags.h"
 #include "engine/self_protection_query.h"
 #include "engine/self_protection_release.h"
@@ -45,6 +46,7 @@
 #include "report/install_report.h"
 #include "report/product_info.h"
 #include "system/platform.h"
+#include "system/protected_folder.h"
 #include "trayipc/tray_client.h"
 #include "trayipc/tray_session.h"
 #include "ui/screens/main_dlg.h"
@@ -80,7 +82,12 @@ struct Session {
   std::wstring staging_folder;
   // The written base library, held against changes until it is loaded.
   base::UniqueFileHandle base_library_pin;
+  // The staging folder, marked as in use for as long as the run lives.
+  base::UniqueFileHandle staging_folder_hold;
   base::UniqueKernelHandle instance_mutex;
+  // What a silent run that leaves files for the next boot ends with instead of 0.
+  std::optional<int> restart_exit_code;
+  Road road = Road::kStartUp;
 };
 
 // Steps 3 and 4: the staging folder under the temporary folder, or under the
@@ -92,6 +99,7 @@ bool StageInFallbackFolder(Session* session) {
   StagingResult staged = StageBaseLibrary(common_app_data);
   session->staging_folder = staged.folder;
   session->base_library_pin = std::move(staged.pinned);
+  session->staging_folder_hold = std::move(staged.held);
   return staged.written;
 }
 
@@ -99,12 +107,20 @@ bool PrepareStagingFolder(const std::wstring& temp_folder, Session* session) {
   StagingResult staged = StageBaseLibrary(temp_folder);
   session->staging_folder = staged.folder;
   session->base_library_pin = std::move(staged.pinned);
+  session->staging_folder_hold = std::move(staged.held);
   if (staged.written) return true;
   if (!staged.folder.empty()) ScheduleDeletionAtBoot(staged.folder);
   return StageInFallbackFolder(session);
 }
 
-void ApplyCommandLine(const wchar_t* command_line) {
+std::wstring DefaultInstallFolder() {
+  wchar_t program_files[MAX_PATH] = {};
+  int folder = system_info::Is64BitWindows() ? CSIDL_PROGRAM_FILESX86 : CSIDL_PROGRAM_FILES;
+  if (!::SHGetSpecialFolderPathW(nullptr, program_files, folder, FALSE)) return {};
+  return base::JoinPath(program_files, L"Tovren\\Brightwall");
+}
+
+void ApplyCommandLine(const wchar_t* command_line, Session* session) {
   CommandLineOptions options;
   if (!options.ParseOptions(command_line, L':') || options.empty()) return;
   OptionHooks hooks;
@@ -113,6 +129,27 @@ void ApplyCommandLine(const wchar_t* command_line) {
   };
   hooks.quiet_system_wait = [] { WaitForQuietSystem(SystemQuietWaitProbe()); };
   ApplyOptions(options, data::LangConfig(), engine::Flags(), hooks);
+  if (auto value = options.GetOption(L"restartcode")) {
+    session->restart_exit_code = RestartExitCodeFromValue(*value);
+    if (!session->restart_exit_code)
+      base::Log(L"restart code \"" + *value +
+                L"\" not taken: a number from 1 to 65535 that is none of the installer's codes");
+  }
+}
+
+// What earlier runs left behind goes once this run holds the instance mutex: no other
+// installer of this session runs then, and one in another session holds its folders.
+void RemoveEarlierLeftovers(const Session& session) {
+  if (!system_info::RunsAsAdministrator()) return;
+  engine::RunPlaces places;
+  wchar_t folder[MAX_PATH] = {};
+  const DWORD temp_length = ::GetTempPathW(MAX_PATH, folder);
+  if (temp_length > 0 && temp_length < MAX_PATH) places.temp_folder = folder;
+  if (::SHGetSpecialFolderPathW(nullptr, folder, CSIDL_COMMON_APPDATA, FALSE))
+    places.common_app_data = folder;
+  const data::CLangConfig& config = data::LangConfig();
+  places.install_folder = config.install_dir.empty() ? DefaultInstallFolder() : config.install_dir;
+  engine::RemoveLeftovers(engine::LeftoverRoots(places), {session.staging_folder});
 }
 
 // Step 10: a compatibility layer set on the program is removed, and the program
@@ -158,13 +195,6 @@ bool TakeInstanceMutex(Session* session) {
       BringWindowToFront(first);
   }
   return false;
-}
-
-std::wstring DefaultInstallFolder() {
-  wchar_t program_files[MAX_PATH] = {};
-  int folder = system_info::Is64BitWindows() ? CSIDL_PROGRAM_FILESX86 : CSIDL_PROGRAM_FILES;
-  if (!::SHGetSpecialFolderPathW(nullptr, program_files, folder, FALSE)) return {};
-  return base::JoinPath(program_files, L"Tovren\\Brightwall");
 }
 
 // An upgrade must be accepted by the installed product's self-protection: its driver
@@ -295,19 +325,8 @@ void TearDown(Session* session) {
   if (engine::Flags().restart_at_exit) engine::RestartWindows();
 }
 
-}  // namespace
-
-int RunInstaller(HINSTANCE instance, const wchar_t* command_line, int show_command) {
-  // Before anything of the start-up: asking for help changes nothing on the machine.
-  if (IsHelpRequest(command_line)) {
-    ShowHelp(HelpText());
-    return base::kExitSuccess;
-  }
-  StartRunLog(command_line);
-  Session session;
-  session.instance = instance;
-  session.show_command = show_command;
-
+// Everything from the start-up to the tear-down; the road it took is left in `session`.
+int RunToTheEnd(const wchar_t* command_line, Session* session) {
   WireInstallReports();
   const bool user_is_admin = ::IsUserAnAdmin() != FALSE;
   const std::wstring program_path = base::ModulePath();
@@ -315,18 +334,18 @@ int RunInstaller(HINSTANCE instance, const wchar_t* command_line, int show_comma
   wchar_t temp_folder[MAX_PATH];
   DWORD temp_length = ::GetTempPathW(MAX_PATH, temp_folder);
   if (temp_length > 0 && temp_length < MAX_PATH) {
-    if (!PrepareStagingFolder(temp_folder, &session)) return base::kExitNoStagingFolder;
-    base::Log(L"staging folder " + session.staging_folder);
+    if (!PrepareStagingFolder(temp_folder, session)) return base::kExitNoStagingFolder;
+    base::Log(L"staging folder " + session->staging_folder);
     // Without it nothing counts as trusted; the installer goes on.
     integrity::BaseLibrary().EnsureLoaded(
-        base::JoinPath(session.staging_folder, kBaseLibraryFileName));
-    session.base_library_pin.reset();
+        base::JoinPath(session->staging_folder, kBaseLibraryFileName));
+    session->base_library_pin.reset();
     report::Product().Take();
     if (!data::LangConfig().Initialise(engine::FindConflictingProduct(), engine::BusyCheck()))
       return base::kExitNoLanguageTable;
     if (auto channel = ChannelFromFileName(base::FileNameOf(program_path)))
       data::LangConfig().channel = *channel;
-    ApplyCommandLine(command_line);
+    ApplyCommandLine(command_line, session);
   }
 
   // The library stays loaded for the skin's image decoding.
@@ -338,17 +357,19 @@ int RunInstaller(HINSTANCE instance, const wchar_t* command_line, int show_comma
     return base::kExitNoGdiplus;
   }
 
-  if (std::optional<int> restarted = RestartWithoutCompatibilityLayer(program_path, command_line))
+  if (std::optional<int> restarted = RestartWithoutCompatibilityLayer(program_path, command_line)) {
+    session->road = Road::kRestartedCopy;
     return *restarted;
+  }
   if (system_info::IsMajorAbove5MinorAbove1()) RemoveDisplayNameCacheEntry(program_path);
 
-  if (!TakeInstanceMutex(&session)) return base::kExitAlreadyRunning;
+  if (!TakeInstanceMutex(session)) return base::kExitAlreadyRunning;
 
   base::ScopedCoInitialize com;
   base::ScopedOleInitialize ole;
 
   if (ElevationRequired(user_is_admin, system_info::IsWindowsXpX64())) {
-    session.instance_mutex.reset();
+    session->instance_mutex.reset();
     if (!engine::Flags().silent) {
       SetElevationTexts(data::LangConfig().Text(L"UAC_TITLE"),
                         data::LangConfig().Text(L"UAC_ELEVATION_FAILED_MESSAGE"));
@@ -357,16 +378,46 @@ int RunInstaller(HINSTANCE instance, const wchar_t* command_line, int show_comma
     return base::kExitNotElevated;
   }
 
+  RemoveEarlierLeftovers(*session);
   ::DefWindowProcW(nullptr, 0, 0, 0);
   RegisterCommonControlClasses();
   trayipc::TraySession::Prepare();
   trayipc::TraySession::Start();
   engine::TrustOnlyTheProductTray();
 
-  const int result = engine::Flags().silent ? RunSilentRoad() : RunInteractiveRoad(session);
+  const bool silent = engine::Flags().silent;
+  session->road = silent ? Road::kSilent : Road::kInteractive;
+  int result = silent ? RunSilentRoad() : RunInteractiveRoad(*session);
   if (result == base::kExitSuccess) OpenReferralLink();
-  TearDown(&session);
+  TearDown(session);
+  // Installed, with a file that waits for the next boot: what the deployment tool was
+  // told to read as "restart required".
+  if (silent && result == base::kStatusOk && engine::Flags().boot_replacement_pending &&
+      session->restart_exit_code)
+    result = *session->restart_exit_code;
   return result;
+}
+
+}  // namespace
+
+int RunInstaller(HINSTANCE instance, const wchar_t* command_line, int show_command) {
+  // Before anything of the start-up: asking for help changes nothing on the machine. With
+  // a silent switch it is no install, and nobody would answer a box.
+  const HelpRequest help = HelpRequested(command_line);
+  if (help != HelpRequest::kNone) {
+    const bool silent = help == HelpRequest::kHelpWithSilentRun;
+    ShowHelp(HelpText(), !silent);
+    return silent ? base::kExitHelpWithSilentRun : base::kExitSuccess;
+  }
+  StartRunLog(command_line);
+  Session session;
+  session.instance = instance;
+  session.show_command = show_command;
+  const int exit_code = RunToTheEnd(command_line, &session);
+  const bool restart_owed = session.road == Road::kSilent && session.restart_exit_code &&
+                            exit_code == *session.restart_exit_code;
+  LogExitCode(exit_code, session.road, restart_owed);
+  return exit_code;
 }
 
 }  // namespace app

@@ -1,5 +1,6 @@
 #include "app/option_effects.h"
 
+#include "app/help_switch.h"
 #include "base/files.h"
 #include "base/strings.h"
 
@@ -24,12 +25,32 @@ ProductMode ProductModeFromOptions(const std::wstring& pmode_value,
   return {mode, {}};
 }
 
+bool AsksForSilentRun(const CommandLineOptions& options) {
+  for (const wchar_t* name : kSilentSwitches) {
+    if (options.GetOption(name)) return true;
+  }
+  return false;
+}
+
+std::optional<int> RestartExitCodeFromValue(const std::wstring& value) {
+  constexpr int kLargest = 65535;
+  if (value.empty() || value.size() > 5) return std::nullopt;
+  int code = 0;
+  for (wchar_t c : value) {
+    if (c < L'0' || c > L'9') return std::nullopt;
+    code = code * 10 + (c - L'0');
+  }
+  // One of the installer's own codes would read as that outcome.
+  if (code < 1 || code > kLargest || IsNamedExitCode(code)) return std::nullopt;
+  return code;
+}
+
 void ApplyOptions(const CommandLineOptions& options, data::CLangConfig& config,
                   engine::RunFlags& flags, const OptionHooks& hooks) {
-  if (auto s = options.GetOption(L"s")) {
-    flags.silent = true;
-    if (!s->empty() && !config.installed) config.SetInstallDir(InstallDirFromOption(*s), true);
-  }
+  if (AsksForSilentRun(options)) flags.silent = true;
+  // Only "s" names a folder; the other silent switches install where /s alone would.
+  if (auto s = options.GetOption(L"s"); s && !s->empty() && !config.installed)
+    config.SetInstallDir(InstallDirFromOption(*s), true);
   if (auto c = options.GetOption(L"c"); c && !c->empty()) config.channel = *c;
   if (auto pmode = options.GetOption(L"pmode"); pmode && !pmode->empty()) {
     ProductMode mode = ProductModeFromOptions(*pmode, options.GetOption(L"regmode").value_or(L""),

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "app/command_line.h"
@@ -24,6 +25,18 @@ struct ProductMode {
 ProductMode ProductModeFromOptions(const std::wstring& pmode_value,
                                    const std::wstring& regmode_value,
                                    const std::function<bool(const std::wstring&)>& section_exists);
+
+// The switches that make a run silent: "s" (which may carry the install folder) and the
+// ones administrators know from other installers, which carry none.
+constexpr const wchar_t* kSilentSwitches[] = {L"s", L"quiet", L"silent", L"verysilent", L"-s"};
+
+bool AsksForSilentRun(const CommandLineOptions& options);
+
+// The exit code a silent run that leaves files for the next boot ends with instead of 0
+// ("/restartcode:<code>", a decimal number from 1 to 65535 that is none of the
+// installer's own codes; 3010 is what deployment tools read as "installed, restart
+// required"). Nothing when the value is no such number.
+std::optional<int> RestartExitCodeFromValue(const std::wstring& value);
 
 struct OptionHooks {
   std::function<bool(const std::wstring&)> script_section_exists;

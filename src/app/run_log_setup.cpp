@@ -7,6 +7,7 @@
 #include "app/command_line.h"
 #include "app/elevation.h"
 #include "app/help_switch.h"
+#include "app/option_effects.h"
 #include "base/files.h"
 #include "base/run_log.h"
 #include "base/strings.h"
@@ -14,15 +15,43 @@
 namespace app {
 namespace {
 
-// The options start-up reads; any other is stored and never looked at.
-constexpr const wchar_t* kKnownOptions[] = {L"s",    L"c",   L"pmode",      L"regmode", L"show",
-                                            L"post", L"ent", L"autodeploy", L"log",     L"elevated"};
+// The options start-up reads besides the silent and help switches; any other is stored
+// and never looked at.
+constexpr const wchar_t* kKnownOptions[] = {L"c",   L"pmode",      L"regmode", L"show",
+                                            L"post", L"ent",       L"autodeploy",
+                                            L"log", L"elevated",   L"restartcode"};
 
-bool IsKnownOption(const std::wstring& name) {
-  for (const wchar_t* known : kKnownOptions) {
+template <size_t N>
+bool Listed(const std::wstring& name, const wchar_t* const (&names)[N]) {
+  for (const wchar_t* known : names) {
     if (name == known) return true;
   }
   return false;
+}
+
+bool IsKnownOption(const std::wstring& name) {
+  return Listed(name, kKnownOptions) || Listed(name, kSilentSwitches) ||
+         Listed(name, kHelpSwitches);
+}
+
+// A dash switch is shown as it was typed, every other option with its "/".
+std::wstring AsTyped(const std::wstring& name, const std::wstring& value) {
+  if (!name.empty() && name[0] == L'-') return name;
+  return L"/" + name + (value.empty() ? L"" : L":" + value);
+}
+
+const wchar_t* RoadName(Road road) {
+  switch (road) {
+    case Road::kSilent:
+      return L"silent road";
+    case Road::kInteractive:
+      return L"interactive road";
+    case Road::kRestartedCopy:
+      return L"handed on from the copy restarted without the compatibility layer";
+    case Road::kStartUp:
+      break;
+  }
+  return L"start-up, before either road";
 }
 
 }  // namespace
@@ -52,13 +81,23 @@ void StartRunLog(const wchar_t* command_line) {
             std::to_wstring(::GetCurrentProcessId()) +
             (continued ? L", the elevated copy" : L""));
   for (const auto& [name, value] : options.all()) {
-    const std::wstring shown = L"/" + name + (value.empty() ? L"" : L":" + value);
-    base::Log((IsKnownOption(name) ? L"option " : L"ignored option ") + shown);
+    base::Log((IsKnownOption(name) ? L"option " : L"ignored option ") + AsTyped(name, value));
   }
 }
 
-void LogExitCode(int exit_code) {
-  base::Log(L"exit code " + std::to_wstring(exit_code) + L": " + ExitCodeMeaning(exit_code));
+void LogExitCode(int exit_code, Road road, bool restart_owed) {
+  std::wstring meaning = ExitCodeMeaning(exit_code);
+  if (restart_owed) {
+    meaning = L"installed, a file waits for the next boot (/restartcode)";
+  } else if (exit_code == 0) {
+    // The interactive road ends with 0 whenever its window ran: the window showed and
+    // reported the outcome, whatever it was.
+    meaning = road == Road::kInteractive ? L"the main window was shown and closed"
+              : road == Road::kSilent    ? L"installed"
+                                         : L"the restarted copy ended well";
+  }
+  base::Log(L"exit code " + std::to_wstring(exit_code) + L": " + meaning + L" (" +
+            RoadName(road) + L")");
 }
 
 }  // namespace app

@@ -15,7 +15,12 @@ void StartRunLog(const wchar_t* command_line);
 // work folder, under a name of this run (local time and process id).
 std::wstring DefaultRunLogPath();
 
-// The exit code and what it means, as the last line.
-void LogExitCode(int exit_code);
+// Where the run ended: in the start-up before either road, on one of the two roads, or
+// in the copy that the start-up restarted (whose exit code this run hands on).
+enum class Road { kStartUp, kSilent, kInteractive, kRestartedCopy };
+
+// The exit code, what it means and the road that ran, as the last line. `restart_owed`:
+// the code is the one /restartcode asked for.
+void LogExitCode(int exit_code, Road road, bool restart_owed = false);
 
 }  // namespace app

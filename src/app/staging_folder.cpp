@@ -27,6 +27,7 @@ StagingResult StageBaseLibrary(const std::wstring& parent) {
   // another file in its place. A folder this run did not make is not its to clean up.
   if (!system_info::CreateRunFolder(folder, system_info::RunsAsAdministrator())) return result;
   result.folder = folder;
+  result.held = system_info::HoldRunFolder(folder);
   result.pinned = data::WriteAndPinResource(L"FILE", BW_RES_BASE_LIBRARY,
                                             base::JoinPath(result.folder, kBaseLibraryFileName));
   result.written = result.pinned.valid();

@@ -17,11 +17,13 @@ std::wstring StagingFolderName();
 // never a folder that was there before), writes the base library into it and pins it. Returns the
 // folder (or empty when it could not be created) and whether the write worked.
 // `pinned` holds the written library against changes once its bytes were checked against
-// the resource; keep it until the library is loaded.
+// the resource; keep it until the library is loaded. `held` marks the folder as in use
+// (system_info::HoldRunFolder); keep it for as long as the run lives.
 struct StagingResult {
   std::wstring folder;
   bool written = false;
   base::UniqueFileHandle pinned;
+  base::UniqueFileHandle held;
 };
 StagingResult StageBaseLibrary(const std::wstring& parent);
 

@@ -91,6 +91,10 @@ void Log(const std::wstring& line) {
               nullptr);
 }
 
+void LogBoundReached(const std::wstring& what, const std::wstring& bound) {
+  Log(L"wait ran to its bound (" + bound + L"): " + what);
+}
+
 bool RunLogOpen() {
   SinkLock lock;
   return Sink().file.valid();

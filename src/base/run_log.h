@@ -16,6 +16,10 @@ bool OpenRunLog(const std::wstring& path, bool append = false);
 // is killed leaves every line it logged. Any thread may call it.
 void Log(const std::wstring& line);
 
+// A wait that ran to its bound: "wait ran to its bound (<bound>): <what>". Every bounded
+// wait of a run that gave up logs this, so that the log shows where the time went.
+void LogBoundReached(const std::wstring& what, const std::wstring& bound);
+
 bool RunLogOpen();
 
 // Closes the log; later lines are dropped.

@@ -43,8 +43,10 @@ enum ExitCode : int {
   kExitNoLanguageTable = 101,  // same value as kStatusNoWorkFolder
   kExitNoGdiplus = 102,
   kExitNoStagingFolder = 103,
+  kExitHelpWithSilentRun = 104,  // help asked for together with a silent switch: nothing done
   kExitAlreadyRunning = 105,
   kExitNotElevated = 106,
+  kExitNoMainWindow = 120,  // same value as kStatusSilentStartFailed: no window, nothing done
   kExitNoWorker = 333,  // the global install worker could not be made
 };
 

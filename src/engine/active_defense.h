@@ -28,8 +28,9 @@ bool PrepareServiceKey(const std::wstring& service_name, const std::wstring& exe
 
 // Stops the old services, registers and starts the active defense from `install_dir`,
 // and falls back to the product's watchdog when the service does not come up. Every
-// wait is bounded (about 50 s, 10 s and the presence tests); true when the active
-// defense is present at the end.
+// wait is bounded (about 50 s, 10 s and the presence tests); the log names each bound
+// that was reached, whether the watchdog was started and whether the active defense runs
+// at the end. True when it is present at the end.
 bool RestartActiveDefense(const std::wstring& install_dir);
 
 }  // namespace engine

@@ -36,13 +36,24 @@ bool PresentWithin(const ActiveDefenseSteps& steps, int tests, DWORD pause_ms) {
 
 }  // namespace
 
-bool RunActiveDefenseRestart(const ActiveDefenseSteps& steps, const ActiveDefenseBounds& bounds) {
-  RunOnThreadWithin(steps.stop_and_register, bounds.register_ms);
+ActiveDefenseOutcome RunActiveDefenseRestart(const ActiveDefenseSteps& steps,
+                                             const ActiveDefenseBounds& bounds) {
+  ActiveDefenseOutcome outcome;
+  outcome.registration_outlived_bound =
+      !RunOnThreadWithin(steps.stop_and_register, bounds.register_ms);
   steps.set_auto_start();
   const bool start_ended = RunOnThreadWithin(steps.start_service, bounds.start_ms);
-  if (start_ended && PresentWithin(steps, bounds.tests_after_start, bounds.pause_ms)) return true;
-  steps.start_watchdog();
-  return PresentWithin(steps, bounds.tests_after_watchdog, bounds.pause_ms);
+  outcome.start_outlived_bound = !start_ended;
+  if (start_ended) {
+    outcome.present = PresentWithin(steps, bounds.tests_after_start, bounds.pause_ms);
+    if (outcome.present) return outcome;
+    outcome.absent_after_start_tests = true;
+  }
+  outcome.watchdog_tried = true;
+  outcome.watchdog_started = steps.start_watchdog();
+  outcome.present = PresentWithin(steps, bounds.tests_after_watchdog, bounds.pause_ms);
+  outcome.absent_after_watchdog_tests = !outcome.present;
+  return outcome;
 }
 
 }  // namespace engine

@@ -15,7 +15,8 @@ struct ActiveDefenseSteps {
   // On a second thread: start the service and retry while it does not come up.
   std::function<void()> start_service;
   std::function<bool()> present;
-  std::function<void()> start_watchdog;
+  // True when the watchdog was started.
+  std::function<bool()> start_watchdog;
   // Between two negative presence tests.
   std::function<void(DWORD ms)> pause;
 };
@@ -28,10 +29,21 @@ struct ActiveDefenseBounds {
   DWORD pause_ms = 1000;
 };
 
+// What happened, for the log: each bound that was reached, the watchdog, the end.
+struct ActiveDefenseOutcome {
+  bool registration_outlived_bound = false;  // left running after register_ms
+  bool start_outlived_bound = false;         // left running after start_ms
+  bool absent_after_start_tests = false;     // tests_after_start ran out (the start ended)
+  bool watchdog_tried = false;
+  bool watchdog_started = false;
+  bool absent_after_watchdog_tests = false;  // tests_after_watchdog ran out
+  bool present = false;                      // at the end of the step
+};
+
 // Runs the steps: a thread that outlives its bound is left running and the sequence goes
 // on. The watchdog is started when the service start did not end in time or the active
-// defense is still absent after its tests. True when it is present at the end.
-bool RunActiveDefenseRestart(const ActiveDefenseSteps& steps,
-                             const ActiveDefenseBounds& bounds = ActiveDefenseBounds());
+// defense is still absent after its tests.
+ActiveDefenseOutcome RunActiveDefenseRestart(
+    const ActiveDefenseSteps& steps, const ActiveDefenseBounds& bounds = ActiveDefenseBounds());
 
 }  // namespace engine

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/run_log.h"
 #include "base/scoped_handle.h"
 #include "engine/window_lookup.h"
 #include "script/process_ops.h"
@@ -64,11 +65,11 @@ class ProgramsToWatch {
   }
   void AddUnwatchable() { unwatchable_ = true; }
 
-  void Wait(DWORD bound_ms) const {
-    if (unwatchable_)
-      ::Sleep(bound_ms);
-    else
-      system_info::WaitForProcesses(processes_, bound_ms);
+  // False when a watched program was still there at the bound.
+  bool Wait(DWORD bound_ms) const {
+    if (!unwatchable_) return system_info::WaitForProcesses(processes_, bound_ms);
+    ::Sleep(bound_ms);
+    return true;
   }
 
  private:
@@ -141,13 +142,17 @@ void CloseRunningProduct() {
     closing.AddOwnerOf(window);
     ::PostMessageW(window, WM_CLOSE, 0, request.lparam);
   }
-  closing.Wait(kCloseWaitMs);
+  if (!closing.Wait(kCloseWaitMs))
+    base::LogBoundReached(L"the end of the product's programs asked to close; they are ended",
+                          std::to_wstring(kCloseWaitMs) + L" ms");
 
   ProgramsToWatch ended;
   bool any_ended = EndIfRunning(L"NvSafeMain.exe", &ended);
   DeleteMonitorIcon();
   any_ended = EndIfRunning(L"NvSafeTray.exe", &ended) || any_ended;
-  if (any_ended) ended.Wait(kEndWaitMs);
+  if (any_ended && !ended.Wait(kEndWaitMs))
+    base::LogBoundReached(L"the end of the product's programs that were ended",
+                          std::to_wstring(kEndWaitMs) + L" ms");
 }
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "base/run_log.h"
 #include "base/scoped_handle.h"
 #include "system/platform.h"
 
@@ -23,9 +24,12 @@ std::wstring Regsvr32Path() {
 }
 
 bool WaitForSuccess(HANDLE process) {
-  for (int i = 0; i < kWaitSteps; ++i) {
-    if (::WaitForSingleObject(process, kWaitStepMs) != WAIT_TIMEOUT) break;
-  }
+  bool ended = false;
+  for (int i = 0; i < kWaitSteps && !ended; ++i)
+    ended = ::WaitForSingleObject(process, kWaitStepMs) != WAIT_TIMEOUT;
+  if (!ended)
+    base::LogBoundReached(L"regsvr32 registering a component; it is left running",
+                          std::to_wstring(kWaitSteps * kWaitStepMs) + L" ms");
   DWORD code = STILL_ACTIVE;
   return ::GetExitCodeProcess(process, &code) && code == 0;
 }

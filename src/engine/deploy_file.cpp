@@ -113,6 +113,7 @@ bool DeployFile(const std::wstring& source, const std::wstring& target) {
     base::Log(L"file in use already current: " + target);
   } else if (ScheduleReplacement(source, target, folder)) {
     base::Log(L"file scheduled for the next boot: " + target);
+    engine::Flags().boot_replacement_pending = true;
   } else {
     base::Log(L"file neither placed nor scheduled: " + target);
     return false;

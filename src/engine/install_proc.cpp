@@ -12,11 +12,10 @@
 #include "engine/folder_check.h"
 #include "engine/run_flags.h"
 #include "script/shell.h"
+#include "system/protected_folder.h"
 
 namespace engine {
-namespace {
 
-// "Tovren_install_%s_%d" from the local time and the tick count.
 std::wstring WorkFolderName() {
   std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -25,6 +24,8 @@ std::wstring WorkFolderName() {
   std::wcsftime(stamp, 32, L"%Y%m%d%H%M%S", &local);
   return base::Format(L"Tovren_install_%s_%d", stamp, static_cast<int>(::GetTickCount()));
 }
+
+namespace {
 
 std::wstring TempFolder() {
   wchar_t buffer[MAX_PATH];
@@ -36,6 +37,8 @@ std::wstring TempFolder() {
 
 CInstallProc::CInstallProc() : window_ready_(::CreateEventW(nullptr, FALSE, FALSE, nullptr)) {
   ChooseWorkFolder();
+  // From its making to its removal no later run takes it for a leftover.
+  if (status == base::kStatusOk) work_dir_hold_ = system_info::HoldRunFolder(work_dir);
 }
 
 CInstallProc::~CInstallProc() { StopThread(INFINITE); }
@@ -177,6 +180,7 @@ bool CInstallProc::RunSilent(ISilentNotice& notice) {
 }
 
 void CInstallProc::RemoveWorkFolder() {
+  work_dir_hold_.reset();
   if (work_dir.empty()) return;
   script::CShell shell(install_dir);
   shell.DeleteTree(work_dir, true);

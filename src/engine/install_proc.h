@@ -23,6 +23,9 @@ constexpr WORD kProgressCommand = 0xFFFF;
 // The command the main window posts to start the installation (lParam: the folder).
 constexpr WORD kStartInstallCommand = 1;
 
+// "Tovren_install_<local time as %Y%m%d%H%M%S>_<tick count>": the work folder's name.
+std::wstring WorkFolderName();
+
 class CInstallProc : public CSomWorkerThread<CInstallProc>, public data::IExtractCallback {
  public:
   CInstallProc();
@@ -36,7 +39,8 @@ class CInstallProc : public CSomWorkerThread<CInstallProc>, public data::IExtrac
   // `notice`. True when `status` is 0; a run that could not start (no install folder,
   // notice window or thread) sets kStatusSilentStartFailed.
   bool RunSilent(ISilentNotice& notice);
-  // Deletes the work folder, scheduling what is still in use for the next boot.
+  // Deletes the work folder, scheduling what is still in use for the next boot. Until
+  // then the worker holds it as in use (system_info::HoldRunFolder).
   void RemoveWorkFolder();
 
   bool ProcessWindowMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam,
@@ -75,6 +79,7 @@ class CInstallProc : public CSomWorkerThread<CInstallProc>, public data::IExtrac
   bool library_loaded_ = false;
   base::UniqueKernelHandle window_ready_;
   HWND silent_notice_window_ = nullptr;
+  base::UniqueFileHandle work_dir_hold_;
 };
 
 // The one global worker of the interactive road, created with its thread on first use.

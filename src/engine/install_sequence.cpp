@@ -50,7 +50,12 @@ bool WaitForActiveDefenseProgram() {
 }
 
 // Waits up to about 30 s for the active-defense service to hold its presence mutex.
-void WaitForActiveDefenseService() { WaitForActiveDefense(30000); }
+void WaitForActiveDefenseService() {
+  constexpr DWORD kBoundMs = 30000;
+  if (!WaitForActiveDefense(kBoundMs))
+    base::LogBoundReached(L"the active defense before the main program starts",
+                          std::to_wstring(kBoundMs) + L" ms");
+}
 
 }  // namespace
 
@@ -174,10 +179,14 @@ bool CInstallProc::RunSequence() {
 
     // Once the active defense runs there is nothing left to wait for.
     int position = 95;
-    for (int attempt = 0; attempt < 5 && !ActiveDefenseRuns(); ++attempt) {
+    constexpr int kRunTests = 5;
+    for (int attempt = 0; attempt < kRunTests && !ActiveDefenseRuns(); ++attempt) {
       if (WaitForActiveDefenseProgram()) break;
       Progress(++position);
     }
+    if (!ActiveDefenseRuns())
+      base::LogBoundReached(L"the active defense's process after its step",
+                            std::to_wstring(kRunTests) + L" tests 1000 ms apart");
   }
 
   step.Next(L"firewall");

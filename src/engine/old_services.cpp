@@ -2,6 +2,9 @@
 
 #include <windows.h>
 
+#include <string>
+
+#include "base/run_log.h"
 #include "data/lang_config.h"
 #include "system/process_control.h"
 #include "system/process_wait.h"
@@ -16,6 +19,13 @@ const wchar_t kActiveDefenseExe[] = L"NvActiveDefense.exe";
 constexpr DWORD kTrayStopWaitMs = 6000;
 constexpr DWORD kEndWaitMs = 5000;
 
+// Waits while the program runs, at most `bound_ms`; the log says so when it outlasts it.
+void WaitWhileRunning(const wchar_t* exe_name, DWORD bound_ms, const wchar_t* after) {
+  if (!system_info::WaitWhileRunning(system_info::WorkerProcessTable(), exe_name, bound_ms))
+    base::LogBoundReached(std::wstring(L"the end of ") + exe_name + L" " + after,
+                          std::to_wstring(bound_ms) + L" ms");
+}
+
 }  // namespace
 
 void StopOldServices(bool product_installed) {
@@ -26,11 +36,10 @@ void StopOldServices(bool product_installed) {
   // The tray stops the service the proper way; ending it comes only after. When no tray
   // took the request, nothing is stopping it and there is nothing to wait for.
   if (product_installed && trayipc::StopTrayService() == 1)
-    system_info::WaitWhileRunning(system_info::WorkerProcessTable(), kActiveDefenseExe,
-                                  kTrayStopWaitMs);
+    WaitWhileRunning(kActiveDefenseExe, kTrayStopWaitMs, L"after the tray was asked to stop it");
   if (!system_info::WorkerProcessTable().Find(kActiveDefenseExe, &id)) return;
   system_info::KillProcess(id);
-  system_info::WaitWhileRunning(system_info::WorkerProcessTable(), kActiveDefenseExe, kEndWaitMs);
+  WaitWhileRunning(kActiveDefenseExe, kEndWaitMs, L"after it was ended");
 }
 
 void StopOldServices() { StopOldServices(data::LangConfig().installed); }

@@ -14,6 +14,9 @@ struct RunFlags {
   bool restart_needed = false;
   bool restart_at_exit = false;
   bool main_replace_pending = false;
+  // Some product file is replaced only at the next boot (also one that owes no restart
+  // prompt, such as a boot-only module).
+  bool boot_replacement_pending = false;
 };
 
 RunFlags& Flags();

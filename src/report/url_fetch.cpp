@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "base/run_log.h"
 #include "base/scoped_handle.h"
 #include "base/system_library.h"
 #include "report/url_callback.h"
@@ -68,6 +69,8 @@ Outcome RunBounded(std::unique_ptr<FetchJob> job, DWORD limit_ms, DWORD late_exi
   job.release();
   if (::WaitForSingleObject(thread.get(), limit_ms) == WAIT_OBJECT_0) return Outcome::kFinished;
   // The moniker may wait on the server for ever; the installer goes on without it.
+  base::LogBoundReached(L"a request to the report server; it is ended unanswered",
+                        std::to_wstring(limit_ms) + L" ms");
   ::TerminateThread(thread.get(), late_exit_code);
   return Outcome::kTerminated;
 }

@@ -25,21 +25,9 @@ bool IsRealFolder(HANDLE entry) {
          !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
-// Removes a link or junction itself, through a handle that shows it is the link: a system
-// that opens what the link points to instead (Wine follows links on open, and its deletions
-// by name then remove the target) gets nothing deleted, and the link stays.
-bool RemoveLink(const std::wstring& path) {
-  base::UniqueFileHandle link(::CreateFileW(
-      path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
-      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-  if (!link) return false;
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (!::GetFileInformationByHandle(link.get(), &info) ||
-      !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
-    return false;
-  // Marked for deletion through this handle (every Windows has this call; the by-handle
-  // call of kernel32 exists only from Vista on).
+// Marks the entry open as `entry` for deletion through that handle (every Windows has this
+// call; the by-handle call of kernel32 exists only from Vista on).
+bool MarkForDeletion(HANDLE entry) {
   struct IoStatus {
     LONG_PTR status;
     ULONG_PTR information;
@@ -51,8 +39,28 @@ bool RemoveLink(const std::wstring& path) {
   if (!set_information) return false;
   IoStatus io{};
   BOOLEAN delete_file = TRUE;
-  return set_information(link.get(), &io, &delete_file, sizeof(delete_file),
+  return set_information(entry, &io, &delete_file, sizeof(delete_file),
                          kFileDispositionInformation) >= 0;
+}
+
+base::UniqueFileHandle OpenForDeletion(const std::wstring& path) {
+  return base::UniqueFileHandle(::CreateFileW(
+      path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
+      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+}
+
+// Removes a link or junction itself, through a handle that shows it is the link: a system
+// that opens what the link points to instead (Wine follows links on open, and its deletions
+// by name then remove the target) gets nothing deleted, and the link stays.
+bool RemoveLink(const std::wstring& path) {
+  base::UniqueFileHandle link = OpenForDeletion(path);
+  if (!link) return false;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(link.get(), &info) ||
+      !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+    return false;
+  return MarkForDeletion(link.get());
 }
 
 bool RemoveAsItIs(const std::wstring& path) {
@@ -83,14 +91,13 @@ void DeleteEntry(const std::wstring& path, DWORD listed, system_info::BootDeleti
                              (listed & FILE_ATTRIBUTE_DIRECTORY) &&
                              !(listed & FILE_ATTRIBUTE_REPARSE_POINT);
   base::UniqueFileHandle entry;
-  if (listed_folder) entry = OpenAsItIs(path);
+  if (listed_folder) entry = HoldRealFolder(path);
   if (listed != INVALID_FILE_ATTRIBUTES && (listed & FILE_ATTRIBUTE_REPARSE_POINT)) {
     // Never by name, never at the next boot: both could reach what it points to.
     RemoveLink(path);
     return;
   }
-  if (!entry || !IsRealFolder(entry.get())) {
-    entry.reset();
+  if (!entry) {
     DeleteOrGather(path, later);
     return;
   }
@@ -111,6 +118,22 @@ void DeleteEntry(const std::wstring& path, DWORD listed, system_info::BootDeleti
 }
 
 }  // namespace
+
+base::UniqueFileHandle HoldRealFolder(const std::wstring& path) {
+  base::UniqueFileHandle folder = OpenAsItIs(path);
+  if (!folder || !IsRealFolder(folder.get())) return {};
+  return folder;
+}
+
+bool DeleteFileAsItIs(const std::wstring& path) {
+  base::UniqueFileHandle file = OpenForDeletion(path);
+  if (!file) return false;
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (!::GetFileInformationByHandle(file.get(), &info) ||
+      (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+    return false;
+  return MarkForDeletion(file.get());
+}
 
 bool DeletePath(const std::wstring& path, bool delay) {
   if (DeleteNow(path)) return true;

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "base/scoped_handle.h"
+
 namespace script {
 
 // One file or empty folder; read-only, hidden and system attributes are cleared when
@@ -19,5 +21,15 @@ bool DeletePath(const std::wstring& path, bool delay);
 // in one write once the walk is done. False only for an empty name or one of 260
 // characters or more.
 bool DeleteTree(const std::wstring& folder, bool delay);
+
+// Opens the folder `path` names itself, held without delete sharing so that it cannot be
+// renamed or swapped for a link while the handle lives. Invalid when it cannot be opened
+// or its handle shows no real folder (a link, a junction, a file).
+base::UniqueFileHandle HoldRealFolder(const std::wstring& path);
+
+// Deletes the file `path` names itself, through a handle that shows a plain file: never a
+// folder, a link or what a link points to. False when it is anything else, read-only or in
+// use.
+bool DeleteFileAsItIs(const std::wstring& path);
 
 }  // namespace script

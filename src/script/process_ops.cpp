@@ -5,6 +5,7 @@
 #include <map>
 
 #include "base/registry.h"
+#include "base/run_log.h"
 #include "base/scoped_handle.h"
 #include "base/strings.h"
 #include "system/platform.h"
@@ -68,12 +69,20 @@ void RunServiceEntry(const std::wstring& service_name, const std::wstring& exe_n
   if (base::EqualsNoCase(service_name, L"NvActiveDefense")) {
     stop_first = false;
     if (stop_tray_service) stop_tray_service();
-    for (int i = 0; i < 11 && IsRunning(exe_name); ++i) ::Sleep(1000);
+    constexpr int kTrayStopPolls = 11;
+    for (int i = 0; i < kTrayStopPolls && IsRunning(exe_name); ++i) ::Sleep(1000);
+    if (IsRunning(exe_name))
+      base::LogBoundReached(L"the end of " + exe_name + L" after the tray was asked to stop it",
+                            std::to_wstring(kTrayStopPolls) + L" tests 1000 ms apart");
   }
   DWORD id = 0;
   if (system_info::FindProcess(exe_name, &id, true)) {
     system_info::KillProcess(id);
     for (int poll = 0; poll < kServiceExitPolls && IsRunning(exe_name); ++poll) ::Sleep(1000);
+    if (IsRunning(exe_name))
+      base::LogBoundReached(L"the end of " + exe_name + L" after it was ended; its service is "
+                            L"marked for deletion",
+                            std::to_wstring(kServiceExitPolls) + L" tests 1000 ms apart");
   }
   if (IsRunning(exe_name) || system_info::IsMajorAbove5MinorAbove1()) {
     MarkServiceForDeletion(service_name);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "base/run_log.h"
 #include "base/scoped_handle.h"
 #include "base/strings.h"
 
@@ -64,12 +65,16 @@ void StopAndDeleteService(const std::wstring& service_name, bool stop_first,
     ::Sleep(1000);
     // A service that never leaves stop-pending must not hold the installation: after
     // the bound it is deleted anyway and goes when it finally stops.
-    for (int poll = 0; poll < stop_pending_polls; ++poll) {
-      if (!::QueryServiceStatus(service.get(), &status) ||
-          status.dwCurrentState != SERVICE_STOP_PENDING)
-        break;
-      ::Sleep(1000);
+    bool pending = true;
+    for (int poll = 0; poll < stop_pending_polls && pending; ++poll) {
+      pending = ::QueryServiceStatus(service.get(), &status) &&
+                status.dwCurrentState == SERVICE_STOP_PENDING;
+      if (pending) ::Sleep(1000);
     }
+    if (pending && ::QueryServiceStatus(service.get(), &status) &&
+        status.dwCurrentState == SERVICE_STOP_PENDING)
+      base::LogBoundReached(L"the stop of service " + service_name + L"; it is deleted anyway",
+                            std::to_wstring(stop_pending_polls + 1) + L" s");
   }
   ::DeleteService(service.get());
 }

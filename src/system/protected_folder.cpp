@@ -44,4 +44,21 @@ bool CreateRunFolder(const std::wstring& path, bool protect) {
   return true;
 }
 
+base::UniqueFileHandle HoldRunFolder(const std::wstring& path) {
+  // Listing is an access that the sharing rules count; reading attributes alone is not.
+  return base::UniqueFileHandle(::CreateFileW(
+      WithoutTrailingSeparators(path).c_str(), FILE_LIST_DIRECTORY,
+      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+}
+
+bool RunFolderFree(const std::wstring& path) {
+  // Asking for delete access fails while a holder refuses to share it.
+  base::UniqueFileHandle probe(::CreateFileW(
+      WithoutTrailingSeparators(path).c_str(), DELETE | FILE_READ_ATTRIBUTES,
+      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+      FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  return probe.valid();
+}
+
 }  // namespace system_info

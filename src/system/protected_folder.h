@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "base/scoped_handle.h"
 #include "base/sddl_security.h"
 
 namespace system_info {
@@ -31,5 +32,16 @@ bool RunsAsAdministrator();
 // refused; a protected folder is trusted for deletions at the next boot (boot_deletion.h).
 // Without `protect` an existing folder is fine. True when the folder is there.
 bool CreateRunFolder(const std::wstring& path, bool protect);
+
+// Marks the run folder `path` as in use for as long as the handle lives: the folder is
+// held open for listing without delete sharing, so that a later run that removes what
+// runs of the past left (RunFolderFree) leaves it alone, and nobody renames it meanwhile.
+// Its files can still be created, changed and deleted. Invalid when it cannot be opened.
+base::UniqueFileHandle HoldRunFolder(const std::wstring& path);
+
+// True when no process holds the folder `path` (HoldRunFolder) and this process could
+// delete it; false also when it cannot be opened at all. The folder is opened itself,
+// never what a link there points to.
+bool RunFolderFree(const std::wstring& path);
 
 }  // namespace system_info

@@ -4,6 +4,7 @@
 #include <shellapi.h>
 
 #include "base/files.h"
+#include "base/run_log.h"
 #include "base/scoped_handle.h"
 #include "system/platform.h"
 
@@ -36,7 +37,11 @@ bool ReleaseSelfProtection(const std::wstring& install_dir,
   info.nShow = SW_SHOW;
   if (!::ShellExecuteExW(&info) || !info.hProcess) return false;
   base::UniqueKernelHandle process(info.hProcess);
-  if (::WaitForSingleObject(process.get(), kToolWaitMs) != WAIT_OBJECT_0) return false;
+  if (::WaitForSingleObject(process.get(), kToolWaitMs) != WAIT_OBJECT_0) {
+    base::LogBoundReached(L"the product's self-protection tool; taken as a refusal",
+                          std::to_wstring(kToolWaitMs) + L" ms");
+    return false;
+  }
   DWORD code = 0;
   if (!::GetExitCodeProcess(process.get(), &code)) return false;
   return code != kSelfProtectionRefused;

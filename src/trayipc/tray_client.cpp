@@ -74,6 +74,8 @@ int32_t WaitForPipeHandle() {
     if (value != 0 && value != -1) return value;
     ::Sleep(kHandleWaitStepMs);
   }
+  base::LogBoundReached(L"the call-back server's first pipe; registered without it",
+                        std::to_wstring(kHandleWaitSteps * kHandleWaitStepMs) + L" ms");
   return TraySession::PipeHandleValue();
 }
 
@@ -88,7 +90,8 @@ void BuildOnce(Client* client) {
 void NoteFailure(Client* client, const TTransportException& e) {
   if (e.getType() != TTransportException::TIMED_OUT) return;
   client->unresponsive = true;
-  base::Log(L"tray did not answer in time: not called again");
+  base::LogBoundReached(L"the tray's answer; the tray is not called again",
+                        std::to_wstring(kTrayCallTimeoutMs) + L" ms");
 }
 
 // Whoever created the pipe first owns its name; only the product's tray is told who we
@@ -202,8 +205,11 @@ void TrayClient::Close() {
   // A request still under way ends within its call bound; one that does not is left
   // with the client, which goes when that request lets go of it.
   std::unique_lock<std::timed_mutex> use(client->use, std::defer_lock);
-  if (!use.try_lock_for(std::chrono::milliseconds(kTrayConnectTimeoutMs + kTrayCallTimeoutMs)))
+  if (!use.try_lock_for(std::chrono::milliseconds(kTrayConnectTimeoutMs + kTrayCallTimeoutMs))) {
+    base::LogBoundReached(L"the tray request under way; the client is left to it",
+                          std::to_wstring(kTrayConnectTimeoutMs + kTrayCallTimeoutMs) + L" ms");
     return;
+  }
   client->closed = true;
   if (client->registration_attempted && client->transport) {
     try {

@@ -15,6 +15,7 @@
 #include <thrift/TOutput.h>
 
 #include "NvTrayClient.h"
+#include "base/run_log.h"
 #include "base/scoped_handle.h"
 #include "trayipc/callback_handler.h"
 #include "trayipc/pipe_names.h"
@@ -108,6 +109,8 @@ void TraySession::Stop() {
   if (!g_prepared || !g_session->server_thread) return;
   g_session->server->Stop();
   if (::WaitForSingleObject(g_session->server_thread.get(), kStopWaitMs) == WAIT_TIMEOUT) {
+    base::LogBoundReached(L"the end of the call-back server; its thread is ended",
+                          std::to_wstring(kStopWaitMs) + L" ms");
     ::TerminateThread(g_session->server_thread.get(), 1);
     // The ended thread may have left the server's objects in any state: they are
     // abandoned rather than destroyed.

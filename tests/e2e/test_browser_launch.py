@@ -6,9 +6,10 @@ parent's level whatever label its token carries, so the level is recorded for re
 asserted: which browser received the page, and how, is.
 
 Also the damaged-file warning on a real screen (Xvfb): an installer whose main program was
-changed after signing, run with /s /show, shows the system's box instead of starting it; Yes
-opens the download page in the user's browser, and the damaged-file report reaches a loopback
-server unless the user opted out of the user-experience programme.
+changed after signing shows the system's box on the interactive road instead of starting it
+(a silent run shows nothing: test_deployment.py); Yes opens the download page in the user's
+browser, and the damaged-file report reaches a loopback server unless the user opted out of
+the user-experience programme.
 """
 from __future__ import annotations
 
@@ -166,12 +167,13 @@ def screen_prefix(tmp_path):
     screen.close()
 
 
-@pytest.mark.parametrize("answer, joined", [("y", True), ("n", False)],
-                         ids=["yes-opens-the-page", "no-and-opted-out"])
+# The main window writes the user-experience choice of its own box, so the opt-out is shown
+# on the silent road (test_deployment.py).
+@pytest.mark.parametrize("answer", ["y", "n"], ids=["yes-opens-the-page", "no-opens-nothing"])
 def test_a_main_program_that_fails_the_trust_check_is_not_started_and_the_user_is_warned(
-        screen_prefix, damaged_main_setup, report_server, tmp_path, answer, joined):
+        screen_prefix, damaged_main_setup, report_server, tmp_path, answer):
     from harness import BWTEST
-    from test_reports import CHANNEL, EXPERIENCE
+    from test_reports import CHANNEL
     prefix, screen = screen_prefix
     report_server.mode = "answer"
     report_server.request_lines.clear()
@@ -179,18 +181,21 @@ def test_a_main_program_that_fails_the_trust_check_is_not_started_and_the_user_i
     browser = install_browser(prefix, "C:\\Browsers\\Surf\\webview.exe", None)
     prefix.reg_add(USER_CHOICE, "Progid", "BwTestURL")
     register_class(prefix, "BwTestURL", "C:\\Browsers\\Surf\\webview.exe")
-    if not joined:
-        prefix.reg_add(EXPERIENCE, "UserExperience", "0", kind="REG_DWORD", view=32)
     # The set-up ran without a display: its server goes before the run on the screen.
     prefix.wait_for_server_end()
     exit_file = tmp_path / "installer-exit.txt"
     with open(exit_file, "wb") as out:
-        subprocess.Popen(["wine", str(BWTEST), "run", host_to_windows(damaged_main_setup), "/s",
-                          "/show"], env=prefix.env({"DISPLAY": screen.display}), stdout=out,
+        # The interactive road, which installs by itself and then starts the main program.
+        subprocess.Popen(["wine", str(BWTEST), "run", host_to_windows(damaged_main_setup),
+                          "/autodeploy"], env=prefix.env({"DISPLAY": screen.display}), stdout=out,
                          stderr=subprocess.DEVNULL)
 
     def warning_windows() -> list[str]:
-        return screen.window_ids("^Tovren Brightwall$")
+        # The main window has the same caption and its own width.
+        def width(window: str) -> str:
+            return screen.xdotool("getwindowgeometry", "--shell", window, check=False)
+        return [w for w in screen.window_ids("^Tovren Brightwall$")
+                if "WIDTH=552\n" not in width(w)]
 
     assert wait_until(warning_windows, timeout=300), "no damaged-file warning appeared"
     box = warning_windows()[0]
@@ -198,7 +203,7 @@ def test_a_main_program_that_fails_the_trust_check_is_not_started_and_the_user_i
     screen.xdotool("windowfocus", "--sync", box)
 
     def box_drawn() -> bool:
-        shot = screen.shot("damaged_file_warning")
+        shot = screen.shot(f"damaged_file_warning-{answer}")
         return any(shot.pixel(x, y) != (255, 255, 255)
                    for x in range(300, 724, 4) for y in (360, 384, 408))
 
@@ -211,14 +216,13 @@ def test_a_main_program_that_fails_the_trust_check_is_not_started_and_the_user_i
     assert re.search(r"exit=0\b", exit_file.read_text(errors="replace"))
     assert "nvsafemain.exe" not in prefix.processes()
     damaged_reports = [p for p in report_server.paths() if "nosign.htm" in p]
-    if joined:
-        assert len(damaged_reports) == 1, report_server.paths()
-        assert "NvSafeMain.exe" in damaged_reports[0] and "re=y" in damaged_reports[0]
+    assert len(damaged_reports) == 1, report_server.paths()
+    assert "NvSafeMain.exe" in damaged_reports[0] and f"re={answer}" in damaged_reports[0]
+    if answer == "y":
         assert wait_until(lambda: browser_log(browser), timeout=60), "no download page opened"
         ((_level, command_line),) = browser_log(browser)
         # The download page of the product's language and the installer's channel.
         page = command_line.split('" "', 1)[1].rstrip('"')
         assert page.startswith(report_server.endpoint) and page.endswith(f"/en/{CHANNEL}/"), page
     else:
-        assert damaged_reports == [], report_server.paths()
         assert browser_log(browser) == []

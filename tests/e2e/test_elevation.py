@@ -32,14 +32,15 @@ CLOSE_BUTTON = (531, 21)
 
 
 def place_installer(prefix, signed: bool) -> str:
-    """The installer in C:\\setup; `signed`: as the maker ships it, with the maker's signature."""
+    """The installer in C:\\setup; `signed`: as it is built, with the maker's signature;
+    otherwise without it."""
     folder = prefix.host_path("C:\\setup")
     folder.mkdir(exist_ok=True)
     copy = folder / "BrightwallSetup.exe"
     shutil.copyfile(INSTALLER, copy)
-    if signed:
-        subprocess.run([sys.executable, str(REPO / "tools" / "pe_sign.py"), "sign",
-                        str(BUILD / "maker-keys"), str(copy)], check=True)
+    if not signed:
+        subprocess.run([sys.executable, str(REPO / "tools" / "pe_sign.py"), "unsign", str(copy)],
+                       check=True)
     return SETUP
 
 

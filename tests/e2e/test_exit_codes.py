@@ -50,6 +50,23 @@ def test_silent_run_that_cannot_create_its_window_fails_and_installs_nothing(pre
     assert work_folders(prefix) == []
 
 
+def test_interactive_run_that_can_show_no_window_ends_120_and_says_so(prefix, small_setup):
+    """Started without /s where nothing can be shown (as a deployment tool may start it):
+    the run did nothing, and a 0 would read as "installed"."""
+    from test_log import log_lines
+    use_a_display_driver_without_display(prefix)
+    log = "C:\\Logs\\setup.log"
+    prefix.host_path("C:\\Logs").mkdir(parents=True)
+
+    assert prefix.install(f"/log:{log}", installer=small_setup) == CODES["kExitNoMainWindow"]
+
+    lines = log_lines(prefix, log)
+    assert [line for line in lines if line.startswith("main window not created")], lines
+    assert lines[-1] == "exit code 120: did not start: no window (interactive road)"
+    assert product_path(prefix) is None
+    assert work_folders(prefix) == []
+
+
 # --- a payload file that can be neither placed nor scheduled ---------------------------------
 
 def payload_files_in(folder) -> list[str]:
@@ -228,3 +245,18 @@ def test_silent_restart_without_layer_answers_with_the_real_install(prefix, smal
     else:
         assert product_path(prefix) is None
     assert work_folders(prefix) == []
+
+
+def test_the_readme_names_every_exit_code_and_no_silent_1001():
+    """The README's exit-code table, which deployment tools are configured from, holds every
+    code the installer names, and says that 1001 is never an exit code."""
+    readme = (REPO / "README.md").read_text()
+    table = readme.split("### Exit codes", 1)[1].split("\n\n| code |", 1)[1].split("\n\n", 1)[0]
+    rows = [row for row in table.splitlines() if row.startswith("| ")]
+    named = set(re.findall(r"`(k\w+…?)`", table))
+    # One row stands for the conflicts 501-506.
+    missing = {name for name in CODES if name not in named and
+               not (name.startswith("kStatusConflict") and "kStatusConflict…" in named)}
+    assert missing == set(), missing
+    (row_1001,) = [row for row in rows if row.startswith("| 1001 ")]
+    assert "never an exit code" in row_1001

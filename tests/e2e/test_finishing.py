@@ -133,3 +133,31 @@ def test_a_silent_run_that_owes_a_restart_neither_asks_nor_restarts(prefix, fini
     if main_started:
         # Started with "/install", on which the main program brings up the tray.
         assert wait_until(lambda: "nvsafetray.exe" in prefix.processes(), timeout=30)
+
+
+@pytest.mark.parametrize("comes_up", [True, False], ids=["running", "service-cannot-start"])
+def test_the_log_says_whether_the_active_defense_runs_and_which_bounds_were_reached(
+        prefix, finishing_setup, comes_up):
+    from test_log import log_lines
+    log = "C:\\Logs\\setup.log"
+    prefix.host_path("C:\\Logs").mkdir(parents=True)
+    if not comes_up:
+        prefix.reg_add(f"{STAND_IN}\\NvActiveDefense", "ExitAtOnce", "1", "REG_DWORD", view=32)
+    assert prefix.install("/s", f"/log:{log}", installer=finishing_setup) == 0
+    lines = log_lines(prefix, log)
+    begun = lines.index("step active defense: begun")
+    step = lines[begun:begun + next(i for i, line in enumerate(lines[begun:])
+                                    if line.startswith("step active defense: done"))]
+    bounds = [line for line in step if line.startswith("wait ran to its bound")]
+    if comes_up:
+        assert "active defense: watchdog not needed" in step, step
+        assert "active defense running at the end of its step" in step, step
+        assert bounds == [], step
+        return
+    assert bounds[:2] == [
+        "wait ran to its bound (5 presence tests 1000 ms apart): active defense: not present "
+        "after its service start",
+        "wait ran to its bound (10 presence tests 1000 ms apart): active defense: not present "
+        "after the watchdog"], step
+    assert "active defense: watchdog started" in step, step
+    assert [line for line in step if line.startswith("active defense NOT running at the end")], step

@@ -83,7 +83,8 @@ def test_a_silent_install_logs_every_phase_in_order_and_no_secret(prefix, setups
         rf"^referral link opened in the default browser: {re.escape(REF_LINK)}\?<encrypted>$",
         r"^exit code 0: installed",
     ])
-    assert lines[-1].startswith("exit code 0: ")
+    # The last line says which road ran.
+    assert lines[-1] == "exit code 0: installed (silent road)"
 
     text = "\n".join(lines)
     mid = cached_machine_id(prefix)
@@ -139,7 +140,15 @@ def test_a_refused_run_logs_the_check_and_its_code(prefix, small_setup, small_dr
     assert f"start check {check}: refused, status {code}" in lines, "\n".join(lines)
     assert not [l for l in lines if l.startswith("step ")]
     assert lines[-2:] == [f"silent install status {code}", lines[-1]]
-    assert re.match(rf"^exit code {code}: \S", lines[-1]), lines[-1]
+    assert re.match(rf"^exit code {code}: \S.* \(silent road\)$", lines[-1]), lines[-1]
+
+
+def test_a_run_that_ends_in_its_start_up_says_so(prefix, small_setup):
+    prefix.host_path("C:\\Logs").mkdir(parents=True)
+    with prefix.hold_mutex("Local\\VantorSafeI18NInstaller"):
+        assert prefix.install("/s", f"/log:{LOG}", installer=small_setup) == 105
+    lines = log_lines(prefix)
+    assert lines[-1] == "exit code 105: another installer runs (start-up, before either road)"
 
 
 def test_a_log_that_cannot_be_written_does_not_stop_the_install(prefix, small_setup):

@@ -1,15 +1,17 @@
 """The payload packer on a small folder: 7zz reads back every entry as 7zz itself would
 have recorded it, random data is stored, text goes to PPMd and the rest to LZMA, the
-extracted tree is the folder byte for byte, and the archive does not depend on how many
-processes packed it."""
+extracted tree is the folder byte for byte, and the archive depends neither on when the
+tree was written (with a source date) nor on how many processes packed it."""
 from __future__ import annotations
 
 import filecmp
 import importlib.util
 import os
 import random
+import shutil
 import subprocess
 import sys
+import time
 from pathlib import Path
 from types import SimpleNamespace
 
@@ -76,6 +78,40 @@ def test_packed_folder_reads_back_as_7zz_would_record_it(tmp_path):
     for path in [p for p in root.rglob("*") if p.is_file()]:
         assert filecmp.cmp(path, out / path.relative_to(root), shallow=False), path
 
+
+def test_with_a_source_date_two_copies_of_a_folder_pack_to_the_same_bytes(tmp_path):
+    """The same tree written at other times and under another umask packs to the same
+    archive; times after the source date are that date, earlier ones are kept."""
+    source_date = 1_700_000_000
+    first, second = tmp_path / "first", tmp_path / "second"
+    make_folder(first)
+    shutil.copytree(first, second)
+    old = first / "a" / "empty.txt"
+    for root, stamp in ((first, source_date + 50), (second, source_date + 90_000)):
+        for path in root.rglob("*"):
+            os.utime(path, (stamp, stamp))
+        os.utime(root / "a" / "empty.txt", (source_date - 3600, source_date - 3600))
+    for path in second.rglob("*"):  # a group-writable checkout, one program among the files
+        path.chmod(path.stat().st_mode | 0o020)
+    for root in (first, second):
+        (root / "Main.exe").chmod(0o775 if root == second else 0o755)
+    env = {**os.environ, "SOURCE_DATE_EPOCH": str(source_date)}
+    archives = []
+    for root in (first, second):
+        archive = tmp_path / f"{root.name}.7z"
+        subprocess.run([sys.executable, str(PACKER), str(root), str(archive)], check=True, env=env)
+        archives.append(archive)
+    assert archives[0].read_bytes() == archives[1].read_bytes()
+
+    got = entries(archives[0])
+    assert got["a/empty.txt"]["Modified"].startswith(
+        time.strftime("%Y-%m-%d %H:%M:%S", time.localtime(old.stat().st_mtime)))
+    assert got["Main.exe"]["Modified"].startswith(
+        time.strftime("%Y-%m-%d %H:%M:%S", time.localtime(source_date)))
+    assert got["Main.exe"]["Attributes"].endswith("-rwxr-xr-x")
+    assert got["a/b/sig.vdb"]["Attributes"].endswith("-rw-r--r--")
+    assert got["read only.ini"]["Attributes"] == "RA -r--r--r--"
+    assert got["a/b"]["Attributes"].endswith("drwxr-xr-x")
 
 def test_the_archive_is_the_same_whatever_the_number_of_processes(tmp_path):
     root = tmp_path / "product"

@@ -14,6 +14,7 @@ import pytest
 
 from harness import BUILD, REPO, host_to_windows, wait_until
 from payload_tools import archive_listing
+from signing_tools import code_signing_certificate
 
 sys.path.insert(0, str(REPO / "tools"))
 import make_manifest  # noqa: E402
@@ -346,6 +347,7 @@ def test_manifest_skips_files_without_version(tmp_path):
 # --- packaging command ------------------------------------------------------------------------
 
 PACKAGE = REPO / "tools" / "package.sh"
+PE_SIGN = REPO / "tools" / "pe_sign.py"
 
 
 @pytest.mark.parametrize("make, message", [
@@ -360,18 +362,65 @@ def test_package_refuses_a_bad_folder(tmp_path, make, message):
     assert not (tmp_path / "out.exe").exists()
 
 
-def test_package_builds_an_installer_from_a_folder(tmp_path):
+def test_package_builds_an_installer_from_a_folder(tmp_path, prefix):
     folder = tmp_path / "product"
     (folder / "sub").mkdir(parents=True)
     shutil.copy(ROOT / "NvVer.dll", folder / "sub")
     (folder / "readme.txt").write_text("hello")
+    # A module without the maker's signature: the installer would refuse it.
+    plain = folder / "plain.dll"
+    shutil.copy(ROOT / "NvVer.dll", plain)
+    subprocess.run([sys.executable, str(PE_SIGN), "unsign", str(plain)], check=True)
+    plain_bytes = plain.read_bytes()
+    certificate = code_signing_certificate(tmp_path / "certificate")
     output = tmp_path / "out" / "setup.exe"
-    result = subprocess.run([str(PACKAGE), str(folder), str(output)], text=True, timeout=900,
-                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                            env={**os.environ,
-                                 "BW_PACKAGE_BUILD_DIR": str(tmp_path / "build")})
+    build = tmp_path / "build"
+    result = subprocess.run(
+        [str(PACKAGE), "--keys", str(tmp_path / "keys"), "--authenticode",
+         str(certificate / "signer.pfx"), str(folder), str(output)],
+        text=True, timeout=900, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+        env={**os.environ, "BW_PACKAGE_BUILD_DIR": str(build),
+             "BW_AUTHENTICODE_PASSWORD": (certificate / "password.txt").read_text()})
     assert result.returncode == 0, result.stdout[-2000:]
-    assert output.stat().st_size > 0 and "for 2 files" in result.stdout
-    res = tmp_path / "build" / "res"
-    assert archive_listing(res / "payload.7z") == folder_listing(folder)
+    assert output.stat().st_size > 0 and "for 3 files" in result.stdout
+    res = build / "res"
+    packed, listing = archive_listing(res / "payload.7z"), folder_listing(folder)
+    assert packed.keys() == listing.keys()
+    assert {k: v for k, v in packed.items() if k != "plain.dll"} == \
+        {k: v for k, v in listing.items() if k != "plain.dll"}
     assert "path=%productpath%\\sub\\NvVer.dll" in (res / "file_manifest.ini").read_text()
+    assert plain.read_bytes() == plain_bytes, "the product folder was changed"
+
+    # The unsigned module went in signed, and the installer with both signatures: the
+    # installer's own verifier, with the package's keys, trusts both.
+    unpacked = tmp_path / "unpacked"
+    subprocess.run(["7zz", "x", f"-o{unpacked}", str(res / "payload.7z"), "plain.dll"], check=True,
+                   stdout=subprocess.DEVNULL)
+    base_library = host_to_windows(build / "product" / "bin" / "Tovrenbase.dll")
+    for signed in (unpacked / "plain.dll", output):
+        out = probe(prefix, "base", base_library, host_to_windows(signed))
+        assert out["trusted"] == ["1"], (signed, out)
+    verified = subprocess.run([sys.executable, str(REPO / "tools" / "authenticode.py"), "verify",
+                               str(output), "--ca", str(certificate / "signer.pem")], text=True,
+                              stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    assert verified.returncode == 0, verified.stdout
+
+
+@pytest.mark.parametrize("options, message", [
+    (["--password", "secret"], "never goes on the command line"),
+    (["--authenticode", "missing.pfx"], "does not exist"),
+    (["--authenticode", "{pfx}"], "no password"),
+    (["--timestamp", "http://127.0.0.1:1/"], "belong to --authenticode"),
+])
+def test_package_refuses_signing_options_before_it_builds(tmp_path, options, message):
+    (tmp_path / "product").mkdir()
+    (tmp_path / "product" / "readme.txt").write_text("hello")
+    (tmp_path / "signer.pfx").write_bytes(b"not read")
+    options = [o.replace("{pfx}", str(tmp_path / "signer.pfx")) for o in options]
+    env = {k: v for k, v in os.environ.items() if k != "BW_AUTHENTICODE_PASSWORD"}
+    result = subprocess.run([str(PACKAGE), *options, str(tmp_path / "product"),
+                             str(tmp_path / "out.exe")], env=env, text=True,
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+    assert result.returncode == 1 and message in result.stderr, result.stderr
+    assert "secret" not in result.stdout + result.stderr
+    assert not (tmp_path / "out.exe").exists()

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/help_switch.h"
 #include "app/option_effects.h"
 #include "base/strings.h"
 #include "fuzz_driver.h"
@@ -30,7 +31,8 @@ std::vector<Bytes> MakeSeeds() {
       L"", L"/s", L"/S:C:\\X", L"/s:\"C:\\My Folder\"", L"/s:\"C:\\My Folder\\\"", L"/s:C:\\Bright\\",
       L"/c:ENT.abc /c:second /ent", L"/pmode:254 /regmode:reg", L"/pmode: -12x", L"/pmode:7",
       L"/post:WAIT", L"/post:later /show /autodeploy", L"-s s /elevated", L"/:value /name: /\"\"",
-      L"/s:\"\"\"C:\\q\"\"\"", L"/log:C:\\Deploy\\run.log /log", L"\"/s:C:\\in quotes\" /c:\"\""};
+      L"/s:\"\"\"C:\\q\"\"\"", L"/log:C:\\Deploy\\run.log /log", L"\"/s:C:\\in quotes\" /c:\"\"",
+      L"/restartcode:3010 /quiet -s --help", L"-S -x --h /restartcode:0105 -?"};
   for (size_t length : {259u, 260u, 32000u}) {
     std::wstring path = L"C:\\" + std::wstring(length - 3, L'p');
     lines.push_back(L"/s:" + path);
@@ -72,12 +74,20 @@ std::string Run(const Bytes& input, const fuzz::Box&) {
       return "a name was stored with capitals";
     if (!value.empty() && (value.front() == L'"' || value.back() == L'"'))
       return "a value kept a quote at its end";
+    if (!name.empty() && name[0] == L'-' && name != L"-s" && name != L"-?" && name != L"-h" &&
+        name != L"--help")
+      return "a dash token other than the habitual switches was stored";
     // The empty name is stored ("/:x") but never found.
     if (!name.empty() && options.GetOption(name) != value) return "a stored option reads back differently";
   }
   if (auto folder = options.GetOption(L"s"); folder && !folder->empty()) {
     const std::wstring dir = app::InstallDirFromOption(*folder);
     if (!LastFolderNamesProduct(dir)) return "the install folder does not end in the product's folder";
+  }
+  if (auto value = options.GetOption(L"restartcode")) {
+    if (auto code = app::RestartExitCodeFromValue(*value);
+        code && (*code < 1 || *code > 65535 || app::IsNamedExitCode(*code)))
+      return "restart code " + std::to_string(*code);
   }
   const std::wstring pmode = options.GetOption(L"pmode").value_or(L"");
   const std::wstring regmode = options.GetOption(L"regmode").value_or(L"");

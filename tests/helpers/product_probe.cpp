@@ -6,7 +6,9 @@
 //   product_probe shell-open DLL FILE ARGS   the utility library's ShellOpen (entry 3)
 //   product_probe i18n DLL FOLDER            the language object's language and folder
 //   product_probe strings FILE ID...         string resources of a data-file module
-//   product_probe version FILE               fixed file version and ProductName
+//   product_probe version FILE               fixed file and product versions, ProductName,
+//                                            and every text of the version resource as
+//                                            "text:<name>=<value>"
 //   product_probe mutex NAME                 whether a named mutex exists
 //   product_probe close-window CLASS         posts WM_CLOSE to the window of that class
 #include <windows.h>
@@ -150,15 +152,28 @@ int Version(const wchar_t* file) {
   std::printf("version=%lu.%lu.%lu.%lu\n", fixed->dwFileVersionMS >> 16,
               fixed->dwFileVersionMS & 0xFFFF, fixed->dwFileVersionLS >> 16,
               fixed->dwFileVersionLS & 0xFFFF);
+  std::printf("product_version=%lu.%lu.%lu.%lu\n", fixed->dwProductVersionMS >> 16,
+              fixed->dwProductVersionMS & 0xFFFF, fixed->dwProductVersionLS >> 16,
+              fixed->dwProductVersionLS & 0xFFFF);
   WORD* translation = nullptr;
   if (!::VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation",
                         reinterpret_cast<void**>(&translation), &length))
     return 0;
-  wchar_t query[64];
+  std::printf("translation=%04x%04x\n", translation[0], translation[1]);
+  wchar_t query[96];
   wsprintfW(query, L"\\StringFileInfo\\%04x%04x\\ProductName", translation[0], translation[1]);
   wchar_t* name = nullptr;
   if (::VerQueryValueW(block.data(), query, reinterpret_cast<void**>(&name), &length))
     std::printf("product=%ls\n", name);
+  // The texts that a file's properties and inventory tools show.
+  for (const wchar_t* text : {L"CompanyName", L"FileDescription", L"FileVersion", L"InternalName",
+                              L"LegalCopyright", L"OriginalFilename", L"ProductName",
+                              L"ProductVersion"}) {
+    wsprintfW(query, L"\\StringFileInfo\\%04x%04x\\%ls", translation[0], translation[1], text);
+    wchar_t* value = nullptr;
+    if (::VerQueryValueW(block.data(), query, reinterpret_cast<void**>(&value), &length))
+      std::printf("text:%ls=%ls\n", text, value);
+  }
   return 0;
 }
 

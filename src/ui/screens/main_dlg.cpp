@@ -8,6 +8,7 @@
 #include "base/files.h"
 #include "base/registry.h"
 #include "base/scoped_handle.h"
+#include "base/run_log.h"
 #include "base/status_codes.h"
 #include "data/lang_config.h"
 #include "data/resource_ids.h"
@@ -124,12 +125,21 @@ HWND CMainDlg::Handle() { return g_main_window; }
 
 int CMainDlg::Run(int show_command) {
   HINSTANCE instance = ::GetModuleHandleW(nullptr);
-  if (!toolkit::RegisterFrameClass(kClassName, instance)) return base::kExitSuccess;
+  // A run that can show no window at all (a desktop without a display) has done nothing:
+  // its caller must not read that as the window's usual 0.
+  if (!toolkit::RegisterFrameClass(kClassName, instance)) {
+    base::Log(L"main window class not registered, error " + std::to_wstring(::GetLastError()));
+    return base::kExitNoMainWindow;
+  }
   RECT rect{0, 0, kWidth, kHeight};
   HWND window = Create(kClassName, nullptr, &rect, Lang().Text(L"title").c_str(), kStyle,
                        kExStyle, instance);
+  if (!window && !closed_) {
+    base::Log(L"main window not created, error " + std::to_wstring(::GetLastError()) +
+              L": no window can be shown");
+    return base::kExitNoMainWindow;
+  }
   // Closed by a start-up check: the loop only collects its WM_QUIT.
-  if (!window && !closed_) return base::kExitSuccess;
   if (window) ::ShowWindow(window, show_command);
   return toolkit::MessageLoop::ForCurrentThread().Run();
 }

@@ -4,7 +4,8 @@
 // shows anything it runs the start-up checks, each of which may close the installer with a
 // message. Install hands the folder to the install worker and shrinks the window to the
 // progress view; when the worker reports the end the window runs the finishing step and
-// closes. The window always ends its message loop with exit code 0.
+// closes. The window always ends its message loop with exit code 0; a window that cannot be
+// created at all ends the run with kExitNoMainWindow.
 #pragma once
 
 #include <windows.h>
@@ -70,7 +71,8 @@ class CMainDlg : public toolkit::WindowBase,
   ~CMainDlg() override;
 
   // Creates the window (which runs the start-up checks) and pumps the thread's messages
-  // until the window has closed. Answers the exit code of the loop, always 0.
+  // until the window has closed. Answers the exit code of the loop, always 0, or
+  // kExitNoMainWindow when no window could be created (nothing was shown or done).
   int Run(int show_command);
 
   // The installer's main window while it exists (the owner of its message boxes); null

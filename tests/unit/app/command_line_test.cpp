@@ -49,7 +49,13 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{L"/s", {{L"s", L""}}, {}},
         // A quoted value in the first token keeps its blank.
         ParseCase{L"/s:\"C:\\My Folder\" /show", {{L"s", L"C:\\My Folder"}, {L"show", L""}}, {}},
-        ParseCase{L"x -s s /show", {{L"show", L""}}, {L"s", L"-s"}},
+        // A dash switch is an option only whole and only when it is one of the habitual
+        // ones; it never stands for its slash form.
+        ParseCase{L"x -s s /show", {{L"show", L""}, {L"-s", L""}}, {L"s"}},
+        ParseCase{L"-S -H --HELP -?", {{L"-s", L""}, {L"-h", L""}, {L"--help", L""}, {L"-?", L""}},
+                  {L"s", L"h", L"help", L"?"}},
+        ParseCase{L"-s:C:\\X -silent --s -quiet -", {}, {L"-s", L"-s:c:\\x", L"-silent", L"--s",
+                                                      L"-quiet", L"-", L"s"}},
         ParseCase{L"x /c:AA /c:BB", {{L"c", L"BB"}}, {}},
         ParseCase{L"/s:D:\\Apps /pmode:254 /regmode:Custom", {{L"s", L"D:\\Apps"}, {L"pmode", L"254"},
                                                              {L"regmode", L"Custom"}}, {}},

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 struct DirCase {
@@ -114,5 +116,58 @@ TEST_F(ApplyOptionsTest, PostWaitRunsTheQuietWaitOnlyForWait) {
   EXPECT_TRUE(flags_.post_wait);
   EXPECT_EQ(waits_, 1);
 }
+
+class SilentSwitchTest : public ApplyOptionsTest,
+                         public testing::WithParamInterface<const wchar_t*> {};
+
+// The switches administrators know from other installers: silent as /s, with no folder.
+TEST_P(SilentSwitchTest, MakesTheRunSilentWithoutAFolder) {
+  Apply(GetParam());
+  EXPECT_TRUE(flags_.silent);
+  EXPECT_TRUE(config_.install_dir.empty());
+  EXPECT_FALSE(config_.path_given);
+}
+
+INSTANTIATE_TEST_SUITE_P(Switches, SilentSwitchTest,
+                         testing::Values(L"/quiet", L"/SILENT", L"/verysilent", L"-s", L"-S",
+                                         L"/quiet:D:\\Apps", L"/s"));
+
+TEST_F(ApplyOptionsTest, OnlySNamesTheFolder) {
+  Apply(L"/quiet /s:D:\\Apps -s");
+  EXPECT_TRUE(flags_.silent);
+  EXPECT_EQ(config_.install_dir, L"D:\\Apps\\Brightwall");
+}
+
+TEST_F(ApplyOptionsTest, OtherDashOrBareWordsStayInteractive) {
+  Apply(L"x s quiet -quiet -silent --s /sx");
+  EXPECT_FALSE(flags_.silent);
+}
+
+struct RestartCodeCase {
+  const wchar_t* value;
+  std::optional<int> code;
+};
+
+class RestartCodeTest : public testing::TestWithParam<RestartCodeCase> {};
+
+TEST_P(RestartCodeTest, TakesOnlyAFreeNumber) {
+  EXPECT_EQ(app::RestartExitCodeFromValue(GetParam().value), GetParam().code)
+      << testing::PrintToString(std::wstring(GetParam().value));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, RestartCodeTest,
+    testing::Values(RestartCodeCase{L"3010", 3010}, RestartCodeCase{L"1641", 1641},
+                    RestartCodeCase{L"1", 1}, RestartCodeCase{L"65535", 65535},
+                    RestartCodeCase{L"0", std::nullopt},       // success itself
+                    RestartCodeCase{L"65536", std::nullopt},   // past the range
+                    RestartCodeCase{L"0003010", std::nullopt},  // too long
+                    RestartCodeCase{L"", std::nullopt}, RestartCodeCase{L"-3010", std::nullopt},
+                    RestartCodeCase{L" 3010", std::nullopt}, RestartCodeCase{L"3010x", std::nullopt},
+                    RestartCodeCase{L"0x10", std::nullopt},
+                    // The installer's own codes would read as their failure.
+                    RestartCodeCase{L"105", std::nullopt}, RestartCodeCase{L"119", std::nullopt},
+                    RestartCodeCase{L"503", std::nullopt}, RestartCodeCase{L"1001", std::nullopt},
+                    RestartCodeCase{L"104", std::nullopt}, RestartCodeCase{L"333", std::nullopt}));
 
 }  // namespace

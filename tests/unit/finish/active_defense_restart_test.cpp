@@ -64,7 +64,10 @@ class Restart : public ::testing::TestWithParam<Scenario> {
       ++record->presence_tests;
       return from > 0 && record->presence_tests >= from;
     };
-    steps.start_watchdog = [record] { record->Add("watchdog"); };
+    steps.start_watchdog = [record] {
+      record->Add("watchdog");
+      return true;
+    };
     steps.pause = [record](DWORD ms) {
       std::lock_guard<std::mutex> hold(record->lock);
       record->pauses.push_back(ms);
@@ -82,7 +85,16 @@ TEST_P(Restart, TestsThePresenceTheBoundedNumberOfTimesAndFallsBackToTheWatchdog
   if (scenario.register_blocks) bounds.register_ms = 0;
   if (scenario.start_blocks) bounds.start_ms = 0;
 
-  EXPECT_EQ(engine::RunActiveDefenseRestart(Steps(scenario), bounds), scenario.expected_result);
+  const engine::ActiveDefenseOutcome outcome =
+      engine::RunActiveDefenseRestart(Steps(scenario), bounds);
+  EXPECT_EQ(outcome.present, scenario.expected_result);
+  // What the log reports: each bound reached, the watchdog, the end.
+  EXPECT_EQ(outcome.registration_outlived_bound, scenario.register_blocks);
+  EXPECT_EQ(outcome.start_outlived_bound, scenario.start_blocks);
+  EXPECT_EQ(outcome.absent_after_start_tests, scenario.expected_watchdog && !scenario.start_blocks);
+  EXPECT_EQ(outcome.watchdog_tried, scenario.expected_watchdog);
+  EXPECT_EQ(outcome.watchdog_started, scenario.expected_watchdog);
+  EXPECT_EQ(outcome.absent_after_watchdog_tests, !scenario.expected_result);
 
   std::vector<std::string> expected;
   if (!scenario.register_blocks) expected.push_back("register");

@@ -114,4 +114,23 @@ TEST(ProtectedFolder, AProtectedFolderMustBeNew) {
   EXPECT_TRUE(system_info::CreateRunFolder(folder, false)) << "unprotected, an existing folder serves";
 }
 
+TEST(RunFolderHold, AHeldFolderIsNotFreeAndItsFilesStillChange) {
+  testing_support::ScratchFolder scratch;
+  const std::wstring folder = scratch.With(L"run");
+  ASSERT_TRUE(system_info::CreateRunFolder(folder, false));
+  EXPECT_TRUE(system_info::RunFolderFree(folder));
+  {
+    base::UniqueFileHandle held = system_info::HoldRunFolder(folder + L"\\");
+    ASSERT_TRUE(held.valid());
+    EXPECT_FALSE(system_info::RunFolderFree(folder));
+    EXPECT_FALSE(::RemoveDirectoryW(folder.c_str())) << "nobody removes a held folder";
+    // The run works in its folder as before.
+    const std::wstring file = scratch.WriteFile(L"run\\unpacked.bin", "bytes");
+    EXPECT_TRUE(base::IsFile(file));
+    EXPECT_TRUE(::MoveFileW(file.c_str(), scratch.With(L"moved.bin").c_str()));
+  }
+  EXPECT_TRUE(system_info::RunFolderFree(folder)) << "free once the holder is gone";
+  EXPECT_FALSE(system_info::RunFolderFree(scratch.With(L"missing")));
+}
+
 }  // namespace
