@@ -36,7 +36,7 @@ HOST_PACKAGES=(
   cmake ninja-build make 7zip thrift-compiler
   libboost-dev liblzma-dev libssl-dev pkg-config
   python3-pytest python3-pytest-xdist python3-cryptography imagemagick dpkg-dev ca-certificates
-  xdotool fonts-noto-core fonts-noto-cjk
+  xdotool openbox fonts-noto-core fonts-noto-cjk
   librsvg2-bin optipng fontconfig fonts-open-sans fonts-dejavu-core
   osslsigncode openssl
 )

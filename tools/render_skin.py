@@ -25,6 +25,9 @@ import skin_png
 import skin_sheet
 
 COLUMNS = ("id", "name", "kind", "file", "width", "height", "frames", "slicing", "notes")
+# The larger scales (percent) every PNG is drawn at besides its own size, for high-DPI
+# screens; the installer takes the one its screen reaches. Each is a resource of its own type.
+SCALES = (125, 150, 200)
 KINDS = ("PNG", "ICON")
 # Largest difference per colour channel still counted as "the same colour" in a stretched band.
 BAND_TOLERANCE = 1
@@ -67,6 +70,31 @@ class Row:
 
     def frame_size(self):
         return self.width // self.frames, self.height
+
+    def scaled_output_name(self, scale):
+        return f"{self.id}-{scale}.png"
+
+
+def scaled(length, scale):
+    """A length of the table at `scale` percent, rounded half up: the installer's rule."""
+    return (length * scale + 50) // 100
+
+
+class ScaledRow:
+    """The view of a row at another scale that the checks need: frames of the scaled size,
+    the slicing lengths scaled alike."""
+
+    def __init__(self, row, scale):
+        fw, fh = row.frame_size()
+        self.id = row.id
+        self.file = f"{row.file} at {scale} %"
+        self.frames = row.frames
+        self._frame = (scaled(fw, scale), scaled(fh, scale))
+        self.slicings = [(shape, [scaled(n, scale) for n in numbers])
+                         for shape, numbers in row.slicings]
+
+    def frame_size(self):
+        return self._frame
 
 
 def parse_slicing(text):
@@ -220,6 +248,34 @@ def stretched_band_problems(row, image):
     return problems
 
 
+def render_scaled(rsvg, source, row, scale):
+    """The image at `scale` percent, frame by frame: each frame drawn to its scaled size on
+    its own, so that frames stay equal and whole where the scaled width has a fraction."""
+    fw, fh = row.frame_size()
+    sw, sh = scaled(fw, scale), scaled(fh, scale)
+    if row.frames == 1:
+        return render_frame(rsvg, source, fw, fh, sw, sh, 0, scale)
+    frames = []
+    for frame in range(row.frames):
+        frames.append(skin_png.decode_png(render_frame(rsvg, source, fw, fh, sw, sh, frame,
+                                                       scale)))
+    return skin_png.encode_png(skin_png.join_frames(frames))
+
+
+def render_frame(rsvg, source, fw, fh, sw, sh, frame, scale):
+    """Frame `frame` (fw x fh in the drawing) drawn sw x sh pixels."""
+    args = [rsvg, "-x", repr(sw / fw), "-y", repr(sh / fh), f"--page-width={sw}px",
+            f"--page-height={sh}px", f"--left={-frame * sw}px", "--top=0", source]
+    result = subprocess.run(args, capture_output=True)
+    if result.returncode != 0 or not result.stdout:
+        raise SkinError(f"rsvg-convert failed on {source} at {scale} %: "
+                        f"{result.stderr.decode().strip()}")
+    width, height, _, _ = skin_png.png_header(result.stdout)
+    if (width, height) != (sw, sh):
+        raise SkinError(f"{source} at {scale} % renders {width} x {height}, not {sw} x {sh}")
+    return result.stdout
+
+
 def build_png(row, source_dir, rsvg, optipng):
     source = os.path.join(source_dir, row.file)
     data = render(rsvg, source)
@@ -231,7 +287,12 @@ def build_png(row, source_dir, rsvg, optipng):
     if row.frames < 1 or width % row.frames:
         return None, [f"{where}: {width} pixels do not split into {row.frames} equal frames"]
     problems = stretched_band_problems(row, skin_png.decode_png(data))
-    return optimise(optipng, data), problems
+    scaled_images = {}
+    for scale in SCALES:
+        image = render_scaled(rsvg, source, row, scale)
+        problems += stretched_band_problems(ScaledRow(row, scale), skin_png.decode_png(image))
+        scaled_images[scale] = optimise(optipng, image)
+    return optimise(optipng, data), problems, scaled_images
 
 
 def icon_source(source_dir, file, size):
@@ -264,6 +325,10 @@ def rc_fragment(rows, out_dir):
     for row in rows:
         path = os.path.join(out_dir, row.output_name).replace("\\", "/")
         lines.append(f'{row.id} {row.kind} "{path}"')
+        if row.kind == "PNG":
+            for scale in SCALES:
+                path = os.path.join(out_dir, row.scaled_output_name(scale)).replace("\\", "/")
+                lines.append(f'{row.id} PNG{scale} "{path}"')
     return ("\n".join(lines) + "\n").encode()
 
 
@@ -303,13 +368,16 @@ def main():
 
     os.makedirs(args.out, exist_ok=True)
     outputs = {}  # id -> bytes of the resource file
+    scaled_outputs = {}  # id -> {scale: bytes of the PNG at that scale}
     previews = {}  # id -> PNG bytes shown on the sheet (icons: each size)
 
     def work(row):
         if row.kind == "ICON":
             ico, probs, entries = build_icon(row, source_dir, args.rsvg, args.optipng)
             return row, ico, probs, entries
-        png, probs = build_png(row, source_dir, args.rsvg, args.optipng)
+        png, probs, *more = build_png(row, source_dir, args.rsvg, args.optipng)
+        if more:
+            scaled_outputs[row.id] = more[0]
         return row, png, probs, [(None, png)] if png else []
 
     with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
@@ -331,6 +399,9 @@ def main():
     for row in rows:
         with open(os.path.join(args.out, row.output_name), "wb") as f:
             f.write(outputs[row.id])
+        for scale, data in scaled_outputs.get(row.id, {}).items():
+            with open(os.path.join(args.out, row.scaled_output_name(scale)), "wb") as f:
+                f.write(data)
     with open(args.rc, "wb") as f:
         f.write(rc_fragment(rows, os.path.abspath(args.out)))
     sheet_svg = skin_sheet.contact_sheet(rows, previews)

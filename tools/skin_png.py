@@ -101,6 +101,27 @@ def decode_png(data):
     return Image(width, height, rows)
 
 
+def join_frames(frames):
+    """Images of one size side by side, left to right, as one image."""
+    height = frames[0].height
+    if any(f.height != height for f in frames):
+        raise PngError("frames of different heights")
+    rows = [b"".join(f.rows[y] for f in frames) for y in range(height)]
+    return Image(sum(f.width for f in frames), height, rows)
+
+
+def encode_png(image):
+    """An 8-bit RGBA PNG of the image (no filtering; optipng recompresses it)."""
+    def chunk(kind, body):
+        return (struct.pack(">I", len(body)) + kind + body +
+                struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF))
+
+    header = struct.pack(">IIBBBBB", image.width, image.height, 8, 6, 0, 0, 0)
+    raw = b"".join(b"\x00" + row for row in image.rows)
+    return (PNG_SIGNATURE + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) +
+            chunk(b"IEND", b""))
+
+
 def _dib_entry(image):
     """A 32-bit icon image: BITMAPINFOHEADER, BGRA rows bottom-up, then the AND mask."""
     w, h = image.width, image.height

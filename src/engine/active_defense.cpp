@@ -16,6 +16,8 @@ namespace {
 
 constexpr wchar_t kServicesKey[] = L"SYSTEM\\CurrentControlSet\\Services\\";
 constexpr DWORD kImagePathMaxBytes = 2048;
+// How often a wait for the presence mutex looks for it.
+constexpr DWORD kPresenceTestStepMs = 20;
 
 std::wstring Ms(DWORD ms) { return std::to_wstring(ms) + L" ms"; }
 
@@ -60,6 +62,16 @@ bool ActiveDefensePresent() {
   return error == ERROR_ALREADY_EXISTS || error == ERROR_ACCESS_DENIED;
 }
 
+bool WaitForActiveDefense(DWORD bound_ms) {
+  const DWORD started = ::GetTickCount();
+  for (;;) {
+    if (ActiveDefensePresent()) return true;
+    const DWORD spent = ::GetTickCount() - started;
+    if (spent >= bound_ms) return false;
+    ::Sleep(bound_ms - spent < kPresenceTestStepMs ? bound_ms - spent : kPresenceTestStepMs);
+  }
+}
+
 bool PrepareServiceKey(const std::wstring& service_name, const std::wstring& executable) {
   base::RegKey key;
   if (key.Open(HKEY_LOCAL_MACHINE, kServicesKey + service_name, KEY_QUERY_VALUE | KEY_SET_VALUE,
@@ -86,7 +98,8 @@ bool RestartActiveDefense(const std::wstring& install_dir) {
   steps.start_service = [] { StartActiveDefenseService(kActiveDefenseService); };
   steps.present = &ActiveDefensePresent;
   steps.start_watchdog = [] { return StartWatchdog(); };
-  steps.pause = [](DWORD ms) { ::Sleep(ms); };
+  // A pause between two presence tests is over once the active defense is up.
+  steps.pause = [](DWORD ms) { WaitForActiveDefense(ms); };
   const ActiveDefenseBounds bounds;
   const ActiveDefenseOutcome outcome = RunActiveDefenseRestart(steps, bounds);
   LogActiveDefenseOutcome(outcome, bounds);

@@ -3,6 +3,8 @@
 // the watchdog), and the test of whether the protection is up.
 #pragma once
 
+#include <windows.h>
+
 #include <string>
 
 namespace engine {
@@ -14,6 +16,10 @@ constexpr wchar_t kActiveDefensePresenceMutex[] = L"Global\\3BE39BB5-CAC7-388b-1
 // True while the presence mutex exists (also when it exists but this account may not
 // open it).
 bool ActiveDefensePresent();
+
+// Waits at most `bound_ms` for the active defense to be present, testing in short steps
+// (the mutex cannot be waited for before it exists); true as soon as it is.
+bool WaitForActiveDefense(DWORD bound_ms);
 
 // Makes an existing service key usable for `executable` again: a pending deletion is
 // cancelled (and the start type set to automatic with it), the image path points at

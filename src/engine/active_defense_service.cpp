@@ -59,7 +59,7 @@ void StartActiveDefenseService(const std::wstring& service_name) {
     SERVICE_STATUS state{};
     if (::QueryServiceStatus(service.get(), &state) && state.dwCurrentState != SERVICE_RUNNING)
       StartWithInstallArgument(service.get());
-    ::Sleep(kStartTestPauseMs);
+    WaitForActiveDefense(kStartTestPauseMs);
   }
 }
 

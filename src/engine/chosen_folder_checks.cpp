@@ -1,7 +1,6 @@
 #include "engine/chosen_folder_checks.h"
 
 #include "base/files.h"
-#include "base/status_codes.h"
 #include "engine/drive_checks.h"
 
 namespace engine {
@@ -15,23 +14,19 @@ std::wstring CheckChosenFolder(const std::wstring& folder, const DriveProbe& pro
   return {};
 }
 
-std::wstring FolderStatusKey(int status, const wchar_t* otherwise) {
+std::wstring WorkFolderStatusKey(int status) {
   switch (status) {
-    case base::kStatusOk:
+    case 0:
       return {};
-    case base::kStatusFolderNotWritable:
+    case 108:
       return L"ERROR_TEMPUNWRITEABLE";
-    case base::kStatusNotEnoughSpace:
+    case 111:
       return L"ERROR_TEMPNODISKSPACE";
-    case base::kStatusNotFixedLocalDisk:
+    case 112:
       return L"ERROR_TEMPNOUDISK";
     default:
-      return otherwise;
+      return L"ERROR_TEMPNOTAVAILABLE";
   }
-}
-
-std::wstring WorkFolderStatusKey(int status) {
-  return FolderStatusKey(status, L"ERROR_TEMPNOTAVAILABLE");
 }
 
 }  // namespace engine

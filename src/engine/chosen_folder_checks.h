@@ -18,10 +18,6 @@ constexpr size_t kLongestChosenFolder = 100;
 std::wstring CheckChosenFolder(const std::wstring& folder,
                                const DriveProbe& probe = SystemDriveProbe());
 
-// The message of a folder status: 108 (not writable), 111 (no room) and 112 (not a fixed
-// local disk) have their own, every other failure `otherwise`; 0 has none.
-std::wstring FolderStatusKey(int status, const wchar_t* otherwise);
-
 // The message for the worker's status after choosing its work folder: 108, 111 and 112
 // have their own, every other failure the general one.
 std::wstring WorkFolderStatusKey(int status);

@@ -1,6 +1,7 @@
 #include "engine/finish_install.h"
 
 #include "base/files.h"
+#include "base/run_log.h"
 #include "engine/run_flags.h"
 #include "integrity/trusted_launch.h"
 
@@ -16,9 +17,13 @@ std::wstring MainProgramPath(const std::wstring& install_dir) {
 
 void FinishInstall(const std::wstring& install_dir, const FinishRoad& road) {
   RunFlags& flags = Flags();
-  if (flags.restart_needed && !flags.silent && road.restart_now && road.restart_now()) {
-    flags.restart_at_exit = true;
-    return;
+  if (flags.restart_needed && !flags.silent && road.restart_now) {
+    if (road.restart_now()) {
+      base::Log(L"restart: now, Windows restarts when the installer has ended");
+      flags.restart_at_exit = true;
+      return;
+    }
+    base::Log(L"restart: later");
   }
   // A main program that is replaced only at the next boot would start as the old one.
   if (flags.show && !flags.main_replace_pending && road.start_main_program)

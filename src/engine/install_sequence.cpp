@@ -31,6 +31,7 @@
 #include "system/file_version.h"
 #include "system/firefox_extension.h"
 #include "system/process_control.h"
+#include "system/process_wait.h"
 #include "trayipc/tray_requests.h"
 
 namespace engine {
@@ -42,13 +43,18 @@ bool ActiveDefenseRuns() {
   return system_info::WorkerProcessTable().Find(kActiveDefenseProcess, nullptr);
 }
 
+// Waits up to 1 s for the active-defense program to run; true once it does.
+bool WaitForActiveDefenseProgram() {
+  return system_info::WaitUntilRunning(system_info::WorkerProcessTable(), kActiveDefenseProcess,
+                                       1000);
+}
+
 // Waits up to about 30 s for the active-defense service to hold its presence mutex.
 void WaitForActiveDefenseService() {
-  constexpr int kTests = 30;
-  for (int attempt = 0; attempt < kTests && !ActiveDefensePresent(); ++attempt) ::Sleep(1000);
-  if (!ActiveDefensePresent())
+  constexpr DWORD kBoundMs = 30000;
+  if (!WaitForActiveDefense(kBoundMs))
     base::LogBoundReached(L"the active defense before the main program starts",
-                          std::to_wstring(kTests) + L" tests 1000 ms apart");
+                          std::to_wstring(kBoundMs) + L" ms");
 }
 
 }  // namespace
@@ -176,8 +182,7 @@ bool CInstallProc::RunSequence() {
     int position = 95;
     constexpr int kRunTests = 5;
     for (int attempt = 0; attempt < kRunTests && !ActiveDefenseRuns(); ++attempt) {
-      ::Sleep(1000);
-      if (ActiveDefenseRuns()) break;
+      if (WaitForActiveDefenseProgram()) break;
       Progress(++position);
     }
     if (!ActiveDefenseRuns())

@@ -105,6 +105,4 @@ bool ContinueAfterRestart() {
          ERROR_SUCCESS;
 }
 
-std::wstring InstallFailureKey(int status) { return FolderStatusKey(status, L"ERROR_TEMPNOFILE"); }
-
 }  // namespace engine

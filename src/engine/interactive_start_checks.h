@@ -64,8 +64,4 @@ StartCheckOutcome CheckBeforeInstall(const StartCheckProbe& probe = SystemStartC
 // boot (the RunOnce value "Tovrents" with /post). False when the value cannot be written.
 bool ContinueAfterRestart();
 
-// The message of a status an installation ended with: 108, 111 and 112 have their own,
-// every other failure says the installer file must be fetched again.
-std::wstring InstallFailureKey(int status);
-
 }  // namespace engine

@@ -2,9 +2,12 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "base/run_log.h"
 #include "data/lang_config.h"
 #include "system/process_control.h"
+#include "system/process_wait.h"
 #include "trayipc/tray_requests.h"
 
 namespace engine {
@@ -12,16 +15,15 @@ namespace {
 
 const wchar_t kActiveDefenseExe[] = L"NvActiveDefense.exe";
 
-bool IsRunning(const wchar_t* exe_name) {
-  return system_info::WorkerProcessTable().Find(exe_name, nullptr);
-}
+// How long active defense gets to go after the tray's stop, and after it was ended.
+constexpr DWORD kTrayStopWaitMs = 6000;
+constexpr DWORD kEndWaitMs = 5000;
 
-// Polls once a second while the program runs, at most `polls` times.
-void WaitWhileRunning(const wchar_t* exe_name, int polls, const wchar_t* after) {
-  for (int poll = 0; poll < polls && IsRunning(exe_name); ++poll) ::Sleep(1000);
-  if (IsRunning(exe_name))
+// Waits while the program runs, at most `bound_ms`; the log says so when it outlasts it.
+void WaitWhileRunning(const wchar_t* exe_name, DWORD bound_ms, const wchar_t* after) {
+  if (!system_info::WaitWhileRunning(system_info::WorkerProcessTable(), exe_name, bound_ms))
     base::LogBoundReached(std::wstring(L"the end of ") + exe_name + L" " + after,
-                          std::to_wstring(polls) + L" tests 1000 ms apart");
+                          std::to_wstring(bound_ms) + L" ms");
 }
 
 }  // namespace
@@ -31,14 +33,13 @@ void StopOldServices(bool product_installed) {
   DWORD id = 0;
   if (system_info::WorkerProcessTable().Find(L"NvService.exe", &id)) system_info::KillProcess(id);
 
-  if (product_installed) {
-    // The tray stops the service the proper way; ending it comes only after.
-    trayipc::StopTrayService();
-    WaitWhileRunning(kActiveDefenseExe, 6, L"after the tray was asked to stop it");
-  }
+  // The tray stops the service the proper way; ending it comes only after. When no tray
+  // took the request, nothing is stopping it and there is nothing to wait for.
+  if (product_installed && trayipc::StopTrayService() == 1)
+    WaitWhileRunning(kActiveDefenseExe, kTrayStopWaitMs, L"after the tray was asked to stop it");
   if (!system_info::WorkerProcessTable().Find(kActiveDefenseExe, &id)) return;
   system_info::KillProcess(id);
-  WaitWhileRunning(kActiveDefenseExe, 5, L"after it was ended");
+  WaitWhileRunning(kActiveDefenseExe, kEndWaitMs, L"after it was ended");
 }
 
 void StopOldServices() { StopOldServices(data::LangConfig().installed); }

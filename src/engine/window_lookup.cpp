@@ -17,7 +17,26 @@ DWORD WINAPI LookupThread(void* parameter) {
   return 0;
 }
 
+struct ClassMatch {
+  const wchar_t* class_name;
+  std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectWindowOfClass(HWND window, LPARAM parameter) {
+  auto* match = reinterpret_cast<ClassMatch*>(parameter);
+  wchar_t name[256];
+  if (::GetClassNameW(window, name, 256) > 0 && ::lstrcmpiW(name, match->class_name) == 0)
+    match->found.push_back(window);
+  return TRUE;
+}
+
 }  // namespace
+
+std::vector<HWND> FindWindowsByClass(const wchar_t* class_name) {
+  ClassMatch match{class_name, {}};
+  ::EnumWindows(&CollectWindowOfClass, reinterpret_cast<LPARAM>(&match));
+  return match.found;
+}
 
 HWND FindWindowByClass(const wchar_t* class_name, const wchar_t* title) {
   LookupRequest request{class_name, title, nullptr};

@@ -8,6 +8,8 @@ import os
 import re
 import shutil
 import subprocess
+import tempfile
+import time
 from pathlib import Path
 
 SCREEN = (1024, 768)
@@ -20,44 +22,82 @@ def require(tool: str) -> str:
 
 
 class Shot:
-    """A screenshot, read back as raw RGB."""
+    """A screenshot (of a screen of `size`), read back as raw RGB."""
 
-    def __init__(self, path: Path):
+    def __init__(self, path: Path, size: tuple[int, int] = SCREEN):
         self.path = path
+        self.size = size
         raw = subprocess.run(["convert", str(path), "-depth", "8", "rgb:-"], check=True,
                              stdout=subprocess.PIPE).stdout
-        assert len(raw) == SCREEN[0] * SCREEN[1] * 3, path
+        assert len(raw) == size[0] * size[1] * 3, path
         self.raw = raw
 
     def pixel(self, x: int, y: int) -> tuple[int, int, int]:
-        i = (y * SCREEN[0] + x) * 3
+        i = (y * self.size[0] + x) * 3
         return tuple(self.raw[i:i + 3])
 
     def crop(self, left: int, top: int, right: int, bottom: int) -> bytes:
         """The pixels of a rectangle, row by row, for comparing two shots."""
+        width, height = self.size
         rows = []
-        for y in range(max(top, 0), min(bottom, SCREEN[1])):
-            start = (y * SCREEN[0] + max(left, 0)) * 3
-            rows.append(self.raw[start:start + (min(right, SCREEN[0]) - max(left, 0)) * 3])
+        for y in range(max(top, 0), min(bottom, height)):
+            start = (y * width + max(left, 0)) * 3
+            rows.append(self.raw[start:start + (min(right, width) - max(left, 0)) * 3])
         return b"".join(rows)
 
 
 class Screen:
     """An Xvfb display with a white root window (so that a shadow shows on it); its
-    screenshots go to `artefacts`."""
+    screenshots go to `artefacts`. With `window_manager` openbox manages its windows, so that
+    they take the keyboard focus as on a desktop, and Alt+F4 asks a window to close."""
 
-    def __init__(self, artefacts: Path):
+    def __init__(self, artefacts: Path, window_manager: bool = False,
+                 size: tuple[int, int] = SCREEN):
         self.artefacts = artefacts
+        self.size = size
+        self.window_manager = None
         read_end, write_end = os.pipe()
         self.proc = subprocess.Popen(
             [require("Xvfb"), "-displayfd", str(write_end), "-screen", "0",
-             f"{SCREEN[0]}x{SCREEN[1]}x24", "-nolisten", "tcp", "-wr"],
+             f"{size[0]}x{size[1]}x24", "-nolisten", "tcp", "-wr"],
             pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         os.close(write_end)
         with os.fdopen(read_end) as pipe:
             number = pipe.readline().strip()
         assert number, "Xvfb did not start"
         self.display = f":{number}"
+        if window_manager:
+            self.start_window_manager()
+
+    def start_window_manager(self) -> None:
+        ready = Path(tempfile.mkdtemp()) / "ready"
+        self.window_manager = subprocess.Popen(
+            [require("openbox"), "--sm-disable", "--startup", f"touch {ready}"], env=self.env(),
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + 60
+        while not ready.exists():
+            assert self.window_manager.poll() is None, "openbox ended"
+            assert time.monotonic() < deadline, "openbox did not start"
+            time.sleep(0.05)
+        shutil.rmtree(ready.parent, ignore_errors=True)
+
+    def wait_for_keyboard(self, width: int, height: int, timeout: float = 60) -> None:
+        """Waits until the window of that size has X's input focus, so that keys typed next
+        reach it (a window manager gives a new window the focus a moment after it shows)."""
+        deadline = time.monotonic() + timeout
+        while True:
+            out = self.xdotool("getwindowfocus", "getwindowgeometry", "--shell", check=False)
+            values = dict(re.findall(r"^(\w+)=(-?\d+)$", out, re.M))
+            if values and (int(values["WIDTH"]), int(values["HEIGHT"])) == (width, height):
+                return
+            assert time.monotonic() < deadline, f"no keyboard for the {width} x {height} window"
+            time.sleep(0.05)
+
+    def key(self, *keys: str) -> None:
+        """Key presses (xdotool's names: Tab, shift+Tab, space, Return, Escape, alt+F4) to the
+        window that has the keyboard."""
+        for key in keys:
+            self.xdotool("key", "--clearmodifiers", key)
 
     def env(self) -> dict:
         return {**os.environ, "DISPLAY": self.display}
@@ -104,7 +144,7 @@ class Screen:
         return None
 
     def shot(self, name: str) -> Shot:
-        return Shot(self.save(name))
+        return Shot(self.save(name), self.size)
 
     def save(self, name: str, crop: tuple[int, int, int, int] | None = None) -> Path:
         """The screen (or the rectangle `crop` of it) as artefacts/NAME.png."""
@@ -120,6 +160,9 @@ class Screen:
         return path
 
     def close(self) -> None:
+        if self.window_manager:
+            self.window_manager.kill()
+            self.window_manager.wait()
         self.proc.kill()
         self.proc.wait()
 

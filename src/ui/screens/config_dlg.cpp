@@ -5,6 +5,7 @@
 #include "engine/chosen_folder_checks.h"
 #include "engine/drive_checks.h"
 #include "ui/screens/space_line.h"
+#include "ui/toolkit/dpi_scale.h"
 #include "ui/toolkit/skin.h"
 #include "ui/toolkit/window_class.h"
 
@@ -39,7 +40,7 @@ HWND CConfigDlg::CreatePanel(HWND main_window) {
   if (!toolkit::RegisterFrameClass(kClassName)) return nullptr;
   RECT owner_rect{};
   ::GetWindowRect(main_window, &owner_rect);
-  const RECT rect{0, 0, owner_rect.right - owner_rect.left, kPanelHeight};
+  const RECT rect{0, 0, owner_rect.right - owner_rect.left, toolkit::Scaled(kPanelHeight)};
   return Create(kClassName, main_window, &rect, L"", WS_POPUP | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
                 WS_EX_TOOLWINDOW);
 }
@@ -49,7 +50,7 @@ void CConfigDlg::Unfold(HWND main_window) {
   RECT owner_rect{};
   ::GetWindowRect(main_window, &owner_rect);
   ::SetWindowPos(hwnd(), nullptr, owner_rect.left, owner_rect.bottom,
-                 owner_rect.right - owner_rect.left, kPanelHeight,
+                 owner_rect.right - owner_rect.left, toolkit::Scaled(kPanelHeight),
                  SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
 }
 
@@ -128,8 +129,10 @@ void CConfigDlg::OnCreate() {
 
   folder_button_.SetBackground(toolkit::Skin().Bitmap(toolkit::SkinBitmap::kFolderField));
   folder_button_.SetTextColor(kFolderColour);
-  folder_button_.Create(this, 0, 0, 0, 0, kFolderButtonWidth, kFolderButtonHeight,
-                        kFolderButtonId, toolkit::kSomWndVisible);
+  folder_button_.Create(this, 0, 0, 0, 0, toolkit::Scaled(kFolderButtonWidth),
+                        toolkit::Scaled(kFolderButtonHeight), kFolderButtonId,
+                        toolkit::kSomWndVisible);
+  folder_button_.set_accessible_label(&label_);
   ShowFolder(folder_);
 
   if (tooltip_.Create(hwnd())) {
@@ -145,10 +148,12 @@ void CConfigDlg::LayoutPanel() {
   RECT client{};
   ::GetClientRect(hwnd(), &client);
   const int width = client.right - client.left;
-  SetControlPos(&label_, client.left + kMargin, client.top + kLabelTop);
-  SetControlPos(&disk_text_, width - disk_text_.width() - kMargin, client.top + kLabelTop);
-  SetControlPos(&folder_button_, width - folder_button_.width() - kMargin,
-                disk_text_.rect().bottom + kFolderGap);
+  const int margin = toolkit::Scaled(kMargin);
+  const int top = client.top + toolkit::Scaled(kLabelTop);
+  SetControlPos(&label_, client.left + margin, top);
+  SetControlPos(&disk_text_, width - disk_text_.width() - margin, top);
+  SetControlPos(&folder_button_, width - folder_button_.width() - margin,
+                disk_text_.rect().bottom + toolkit::Scaled(kFolderGap));
 }
 
 bool CConfigDlg::ShowSpaceOf(const std::wstring& folder, ULONGLONG* free_bytes) {
@@ -193,6 +198,17 @@ void CConfigDlg::RefreshTexts(bool show_messages) {
   label_.SetColor(kTextColour);
   CheckDisk(show_messages);
   LayoutPanel();
+}
+
+void CConfigDlg::ApplyScale(int width) {
+  if (!hwnd()) return;
+  SetControlSize(&folder_button_, toolkit::Scaled(kFolderButtonWidth),
+                 toolkit::Scaled(kFolderButtonHeight));
+  folder_button_.SetBackground(toolkit::Skin().Bitmap(toolkit::SkinBitmap::kFolderField));
+  ShowFolder(folder_);
+  ::SetWindowPos(hwnd(), nullptr, 0, 0, width, toolkit::Scaled(kPanelHeight),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  RefreshTexts(false);
 }
 
 void CConfigDlg::BrowseFolder() {

@@ -56,6 +56,9 @@ class CConfigDlg : public toolkit::WindowBase,
   int CheckDisk(bool show_messages);
   // The label again from the current language, then CheckDisk and the layout.
   void RefreshTexts(bool show_messages);
+  // After the windows' scale changed: the folder field's size, the texts and the layout
+  // again, the panel `width` wide and as high as the scale makes it (no messages).
+  void ApplyScale(int width);
   // Opens the folder picker and takes the picked folder when it passes the checks.
   void BrowseFolder();
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/run_log.h"
+#include "base/scoped_handle.h"
 #include "base/status_codes.h"
 #include "data/lang_config.h"
 #include "data/resource_ids.h"
@@ -18,8 +19,10 @@
 #include "engine/write_test.h"
 #include "ui/screens/language_menu.h"
 #include "ui/screens/show_message.h"
+#include "ui/screens/shutdown_block.h"
 #include "ui/screens/user_experience.h"
 #include "ui/toolkit/link_opener.h"
+#include "ui/toolkit/dpi_scale.h"
 #include "ui/toolkit/skin.h"
 #include "ui/toolkit/window_centring.h"
 #include "ui/toolkit/window_class.h"
@@ -27,6 +30,7 @@
 namespace ui {
 namespace {
 
+using toolkit::Scaled;
 using toolkit::Skin;
 using toolkit::SkinBitmap;
 
@@ -76,7 +80,7 @@ int CMainDlg::Run(int show_command) {
     base::LogFailure(L"main window class not registered", ::GetLastError());
     return base::kExitNoMainWindow;
   }
-  RECT rect{0, 0, kWidth, kHeight};
+  RECT rect{0, 0, Scaled(kWidth), Scaled(kHeight)};
   HWND window = Create(kClassName, nullptr, &rect, Lang().Text(L"title").c_str(), kStyle,
                        kExStyle, instance);
   if (!window && !closed_) {
@@ -98,7 +102,10 @@ void CMainDlg::EraseBackground(HDC dc, const RECT* /*rect*/) {
   const SkinBitmap role =
       installing_ ? SkinBitmap::kInstallingBackground : SkinBitmap::kMainBackground;
   Skin().Bitmap(role)->DrawStretched(dc, 0, 0, client.right, client.bottom, 0);
-  if (logo_) logo_->DrawAt(dc, client.right / 2 - kLogoHalfWidth, client.top + kLogoTop, 0);
+  if (logo_) {
+    logo_->DrawAt(dc, client.right / 2 - Scaled(kLogoHalfWidth), client.top + Scaled(kLogoTop),
+                  0);
+  }
 }
 
 bool CMainDlg::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& result) {
@@ -121,8 +128,16 @@ bool CMainDlg::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& re
       LayoutControls(LOWORD(lparam));
       return false;
     case WM_CLOSE:
+      // An installation half done is never left: the window stays until its end.
       if (!installing_) CloseInstaller(base::kExitSuccess, base::kStatusOk);
       result = 0;
+      return true;
+    case WM_DPICHANGED:
+      OnDpiChanged(LOWORD(wparam), reinterpret_cast<const RECT*>(lparam));
+      result = 0;
+      return true;
+    case WM_QUERYENDSESSION:
+      result = OnQueryEndSession((static_cast<DWORD>(lparam) & ENDSESSION_LOGOFF) != 0);
       return true;
     case WM_SHOWWINDOW:
       if (wparam) {
@@ -186,12 +201,13 @@ void CMainDlg::OnCreate() {
   installing_ = false;
 
   CreateControls();
-  ::SetWindowPos(hwnd(), nullptr, 0, 0, kWidth, kHeight,
+  ::SetWindowPos(hwnd(), nullptr, 0, 0, Scaled(kWidth), Scaled(kHeight),
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   if (!options_panel_) {
     options_panel_ = std::make_unique<CConfigDlg>();
     options_panel_->CreatePanel(hwnd());
   }
+  SetUpKeyboard();
 
   // Also recreates the skin's fonts for the language.
   Lang().SetLanguage(Lang().current);
@@ -223,15 +239,15 @@ void CMainDlg::CreateControls() {
   install_button_.SetBackground(Skin().Bitmap(SkinBitmap::kInstallButton));
   install_button_.SetTextColor(kWhite);
   install_button_.set_bold(true);
-  install_button_.Create(this, 0, 0, 0, 0, kInstallButtonWidth, kInstallButtonHeight, kInstallId,
-                         kVisible);
+  install_button_.Create(this, 0, 0, 0, 0, Scaled(kInstallButtonWidth),
+                         Scaled(kInstallButtonHeight), kInstallId, kVisible);
   install_button_.SetCaption(lang.Text(L"install"));
 
   options_button_.set_icon_left(false);
   options_button_.SetIcon(Skin().Bitmap(SkinBitmap::kOptionsOpenChevron), 0);
   options_button_.SetTextColor(kOptionsColour);
-  options_button_.Create(this, 0, 0, 0, 0, kOptionsButtonWidth, kOptionsButtonHeight, kOptionsId,
-                         kVisibleAutoSize);
+  options_button_.Create(this, 0, 0, 0, 0, Scaled(kOptionsButtonWidth),
+                         Scaled(kOptionsButtonHeight), kOptionsId, kVisibleAutoSize);
   options_button_.SetCaption(lang.Text(L"custom"));
 
   licence_box_.Create(this, 0, 0, 0, 0, 0, 0, kLicenceBoxId, kVisibleAutoSize);
@@ -244,7 +260,8 @@ void CMainDlg::CreateControls() {
 
   // A text longer than the window ends in an ellipsis inside it, its box still in view;
   // the longest shipped texts (Russian) still fit whole.
-  const int row_text_width = kWidth - 2 * kTextMargin - licence_box_.width() - kRowGap;
+  const int row_text_width =
+      Scaled(kWidth) - 2 * Scaled(kTextMargin) - licence_box_.width() - Scaled(kRowGap);
   licence_text_.set_font(Skin().Font(kTextFont));
   licence_text_.set_max_width(row_text_width);
   licence_text_.Create(this, 0, 0, 0, 0, 0, 0, 0, kVisibleAutoSize);
@@ -254,11 +271,25 @@ void CMainDlg::CreateControls() {
   experience_text_.Create(this, 0, 0, 0, 0, 0, 0, 0, kVisibleAutoSize);
   experience_text_.SetTextFormat(lang.Text(L"configcheck"), kExperienceLinkId);
   installing_text_.set_font(Skin().Font(kInstallingFont));
-  installing_text_.set_max_width(kWidth - 2 * kTextMargin);
+  installing_text_.set_max_width(Scaled(kWidth) - 2 * Scaled(kTextMargin));
   installing_text_.Create(this, 0, 0, 0, 0, 0, 0, 0, kHiddenAutoSize);
   installing_text_.SetText(lang.Text(L"intstalling_text"));
 
   SetLogo();
+}
+
+void CMainDlg::SetUpKeyboard() {
+  // Reading order, then the folder field of the options panel while it is unfolded.
+  SetFocusOrder({&language_button_, &close_button_, &install_button_, &licence_box_,
+                 &licence_text_, &experience_box_, &experience_text_, &options_button_});
+  if (options_panel_) SetFocusNeighbour(options_panel_.get());
+  SetDefaultCommand(kInstallId);
+  SetCancelCommand(kCloseId);
+  SetFocus(&install_button_);
+  // What screen readers call the controls without a caption of their own.
+  close_button_.set_accessible_name(toolkit::SystemCloseText(hwnd()));
+  licence_box_.set_accessible_label(&licence_text_);
+  experience_box_.set_accessible_label(&experience_text_);
 }
 
 bool CMainDlg::RunStartChecks() {
@@ -291,7 +322,8 @@ bool CMainDlg::FollowStartCheck(const engine::StartCheckOutcome& outcome) {
 void CMainDlg::OnCommand(int id) {
   switch (id) {
     case kCloseId:
-      CloseInstaller(base::kExitSuccess, base::kStatusOk);
+      // Also Esc, which knows nothing of the disabled close button.
+      if (!installing_) CloseInstaller(base::kExitSuccess, base::kStatusOk);
       break;
     case kInstallId:
       // Also posted by autodeploy, which knows nothing of the licence box.
@@ -356,16 +388,37 @@ void CMainDlg::StartInstallation() {
   }
 
   installing_ = true;
+  writing_files_ = true;
   // A worker without its thread or window would never report: the run ends here instead
   // of waiting for ever in a window that cannot be closed.
   if (!worker_ || !worker_->StartInstall(hwnd())) {
     installing_ = false;
+    writing_files_ = false;
     const int status = worker_ && worker_->status ? worker_->status : base::kStatusNoWorkFolder;
     Tell(engine::WorkFolderStatusKey(status));
     CloseInstaller(base::kExitSuccess, status);
     return;
   }
   ShowProgressView();
+}
+
+bool CMainDlg::OnQueryEndSession(bool logoff) {
+  if (!writing_files_) return true;
+  // The installation runs: the session waits, and Windows shows why.
+  if (!block_reason_) {
+    block_reason_ = true;
+    CreateShutdownBlockReason(
+        hwnd(), Lang().Text(logoff ? L"ID_UPDATE_PROMPT_LOGOFF" : L"ID_UPDATE_PROMPT"));
+  }
+  base::Log(L"end of the session refused: the installation runs");
+  return false;
+}
+
+void CMainDlg::EndSessionBlock() {
+  writing_files_ = false;
+  if (!block_reason_) return;
+  block_reason_ = false;
+  DestroyShutdownBlockReason(hwnd());
 }
 
 void CMainDlg::ShowProgressView() {
@@ -379,9 +432,9 @@ void CMainDlg::ShowProgressView() {
   experience_text_.Show(false);
   language_button_.Show(false);
   installing_text_.Show(true);
-  progress_bar_.SetPos(0, kProgressTop);
+  progress_bar_.SetPos(0, Scaled(kProgressTop));
   progress_bar_.SetProgress(0);
-  ::SetWindowPos(hwnd(), nullptr, 0, 0, kWidth, kInstallingHeight,
+  ::SetWindowPos(hwnd(), nullptr, 0, 0, Scaled(kWidth), Scaled(kInstallingHeight),
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   Redraw();
 }
@@ -398,12 +451,16 @@ void CMainDlg::OnProgress(LPARAM lparam) {
 void CMainDlg::OnInstallEnded() {
   const int status = worker_ ? worker_->status : base::kStatusNoWorkFolder;
   if (status != base::kStatusOk) {
-    // Every failed installation says so, and reports its own code.
-    Tell(engine::InstallFailureKey(status));
-    CloseInstaller(base::kExitSuccess, status);
+    EndSessionBlock();
+    // Only a payload file that went missing has advice to give (fetch the installer
+    // again); every failure is reported under that one code.
+    if (status == base::kStatusPayloadFileMissing) Tell(L"ERROR_TEMPNOFILE");
+    CloseInstaller(base::kExitSuccess, base::kStatusPayloadFileMissing);
     return;
   }
   if (engine::PendingUninstallNeedsRestart()) engine::Flags().restart_needed = true;
+  // The files are in place: the session may end again, the restart prompt included.
+  EndSessionBlock();
   // The finishing step: the restart prompt, or the launch of the installed product.
   if (hooks_.finish_install) hooks_.finish_install(hwnd());
   installing_ = false;
@@ -470,6 +527,19 @@ void CMainDlg::ApplyLanguage(bool check_disk) {
   options_button_.SetTextColor(kOptionsColour);
 
   // The fonts were made again for the language: every text takes the new ones.
+  RefreshTexts();
+
+  if (!ApplyInstalledState()) return;
+  SetLogo();
+  if (options_panel_ && options_panel_->hwnd()) options_panel_->RefreshTexts(check_disk);
+  RECT client{};
+  ::GetClientRect(hwnd(), &client);
+  LayoutControls(client.right);
+  Redraw();
+}
+
+void CMainDlg::RefreshTexts() {
+  const data::CLangConfig& lang = Lang();
   licence_text_.SetText(L"");
   licence_text_.set_font(Skin().Font(kTextFont));
   licence_text_.SetTextFormat(lang.Text(L"check"), kLicenceLinkId, kPrivacyLinkId);
@@ -480,13 +550,45 @@ void CMainDlg::ApplyLanguage(bool check_disk) {
   experience_text_.SetText(L"");
   experience_text_.set_font(Skin().Font(kTextFont));
   experience_text_.SetTextFormat(lang.Text(L"configcheck"), kExperienceLinkId);
+}
 
-  if (!ApplyInstalledState()) return;
-  SetLogo();
-  if (options_panel_ && options_panel_->hwnd()) options_panel_->RefreshTexts(check_disk);
+void CMainDlg::OnDpiChanged(int dpi, const RECT* suggested) {
+  RECT window{};
+  ::GetWindowRect(hwnd(), &window);
+  const POINT at = suggested ? POINT{suggested->left, suggested->top}
+                             : POINT{window.left, window.top};
+  const int scale = toolkit::ScaleForDpi(dpi);
+  if (scale != toolkit::UiScale()) {
+    // Everything drawn or measured at the old scale is made again at the new one.
+    toolkit::SetUiScale(scale);
+    Skin().Rescale();
+    for (auto& logo : logo_cache_) logo.second->Unload();
+    close_button_.SetImage(Skin().Bitmap(SkinBitmap::kCloseButton));
+    SetControlSize(&install_button_, Scaled(kInstallButtonWidth), Scaled(kInstallButtonHeight));
+    install_button_.SetBackground(Skin().Bitmap(SkinBitmap::kInstallButton));
+    SetControlSize(&options_button_, options_button_.width(), Scaled(kOptionsButtonHeight));
+    options_button_.SetCaption(options_button_.caption());
+    if (language_button_.manager()) language_button_.SetCaption(language_button_.caption());
+    licence_box_.SetCaption(L"");
+    experience_box_.SetCaption(L"");
+    const int row_text_width =
+        Scaled(kWidth) - 2 * Scaled(kTextMargin) - licence_box_.width() - Scaled(kRowGap);
+    licence_text_.set_max_width(row_text_width);
+    experience_text_.set_max_width(row_text_width);
+    installing_text_.set_max_width(Scaled(kWidth) - 2 * Scaled(kTextMargin));
+    RefreshTexts();
+    progress_bar_.Rescale();
+    if (installing_) progress_bar_.SetPos(0, Scaled(kProgressTop));
+    if (options_panel_) options_panel_->ApplyScale(Scaled(kWidth));
+  }
+  ::SetWindowPos(hwnd(), nullptr, at.x, at.y, Scaled(kWidth),
+                 Scaled(installing_ ? kInstallingHeight : kHeight),
+                 SWP_NOZORDER | SWP_NOACTIVATE);
   RECT client{};
   ::GetClientRect(hwnd(), &client);
   LayoutControls(client.right);
+  GluePanel();
+  PlaceShadow();
   Redraw();
 }
 
@@ -536,29 +638,32 @@ void CMainDlg::LayoutControls(int client_width) {
   const int w = client_width;
   const int rw = r.right - r.left;
 
-  SetControlPos(&close_button_, w - close_button_.width() - kEdgeGap, kEdgeGap);
+  const int edge = Scaled(kEdgeGap);
+  const int gap = Scaled(kRowGap);
+  SetControlPos(&close_button_, w - close_button_.width() - edge, edge);
   if (language_button_.manager()) {
     // A caption wider than the room left of the close button is cut inside the window.
-    const int room = close_button_.rect().left - 2 * kEdgeGap;
+    const int room = close_button_.rect().left - 2 * edge;
     if (language_button_.width() > room)
       SetControlRect(&language_button_, 0, 0, room, language_button_.height());
-    SetControlPos(&language_button_,
-                  close_button_.rect().left - language_button_.width() - kEdgeGap, kEdgeGap);
+    SetControlPos(&language_button_, close_button_.rect().left - language_button_.width() - edge,
+                  edge);
   }
-  if (options_button_.width() > rw - 2 * kEdgeGap)
-    SetControlRect(&options_button_, 0, 0, rw - 2 * kEdgeGap, options_button_.height());
-  SetControlPos(&install_button_, r.left + (rw - install_button_.width()) / 2, r.top + 310);
-  SetControlPos(&installing_text_, (rw - installing_text_.width()) / 2, 311);
+  if (options_button_.width() > rw - 2 * edge)
+    SetControlRect(&options_button_, 0, 0, rw - 2 * edge, options_button_.height());
+  SetControlPos(&install_button_, r.left + (rw - install_button_.width()) / 2,
+                r.top + Scaled(310));
+  SetControlPos(&installing_text_, (rw - installing_text_.width()) / 2, Scaled(311));
 
-  const int a = (rw - (licence_text_.width() + licence_box_.width()) - kRowGap) / 2;
-  const int licence_y = r.top + 328 + install_button_.height();
+  const int a = (rw - (licence_text_.width() + licence_box_.width()) - gap) / 2;
+  const int licence_y = r.top + Scaled(328) + install_button_.height();
   SetControlPos(&licence_box_, a, licence_y);
-  SetControlPos(&licence_text_, a + licence_box_.width() + kRowGap, licence_y);
-  const int experience_y = licence_y + licence_box_.height() + kRowGap;
+  SetControlPos(&licence_text_, a + licence_box_.width() + gap, licence_y);
+  const int experience_y = licence_y + licence_box_.height() + gap;
   SetControlPos(&experience_box_, a, experience_y);
-  SetControlPos(&experience_text_, a + experience_box_.width() + kRowGap, experience_y);
-  SetControlPos(&options_button_, rw - options_button_.width() - kEdgeGap,
-                426 - options_button_.height());
+  SetControlPos(&experience_text_, a + experience_box_.width() + gap, experience_y);
+  SetControlPos(&options_button_, rw - options_button_.width() - edge,
+                Scaled(426) - options_button_.height());
 }
 
 void CMainDlg::PlaceShadow() {

@@ -100,12 +100,21 @@ class CMainDlg : public toolkit::WindowBase,
   void ShowProgressView();
   void OnProgress(LPARAM lparam);
   void OnInstallEnded();
+  // Whether the session may end now (not while the installation runs).
+  bool OnQueryEndSession(bool logoff);
+  void EndSessionBlock();
+  void SetUpKeyboard();
   void ToggleOptions();
   void OpenLanguageMenu();
   void OnLanguageChosen(size_t index);
   void OpenLink(const std::wstring& key);
 
   void ApplyLanguage(bool check_disk);
+  // The texts again in the current fonts (after the fonts were made anew).
+  void RefreshTexts();
+  // WM_DPICHANGED: the windows' scale of `dpi`, the window at `suggested` (screen; null:
+  // where it is).
+  void OnDpiChanged(int dpi, const RECT* suggested);
   bool ApplyInstalledState();
   void SetLogo();
   void LayoutControls(int client_width);
@@ -136,6 +145,8 @@ class CMainDlg : public toolkit::WindowBase,
   toolkit::CIconButton options_button_;
   toolkit::CDropDownButton language_button_;
   bool installing_ = false;
+  bool writing_files_ = false;  // from Install to the worker's end: the session may not end
+  bool block_reason_ = false;   // the reason Windows shows for that is registered
 
   toolkit::ScopedMessageFilter filter_;
   base::UniqueIcon big_icon_;

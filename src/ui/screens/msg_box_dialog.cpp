@@ -2,6 +2,7 @@
 
 #include "ui/screens/message_captions.h"
 #include "ui/screens/msg_box_layout.h"
+#include "ui/toolkit/dpi_scale.h"
 #include "ui/toolkit/skin.h"
 #include "ui/toolkit/window_centring.h"
 
@@ -42,7 +43,7 @@ void CMsgBoxDialog::EraseBackground(HDC dc, const RECT* rect) {
   }
   background_->DrawStretched(dc, 0, 0, client.right, client.bottom, 0);
   if (logo_) logo_->DrawAt(dc, 0, 0, 0);
-  if (icon_) icon_->DrawAt(dc, kMsgBoxIconX, kMsgBoxIconY, 0);
+  if (icon_) icon_->DrawAt(dc, toolkit::Scaled(kMsgBoxIconX), toolkit::Scaled(kMsgBoxIconY), 0);
 }
 
 bool CMsgBoxDialog::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& result) {
@@ -64,10 +65,10 @@ bool CMsgBoxDialog::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam, LRESUL
       result = 0;
       return true;
     case WM_COMMAND:
-      return EndOnButton(wparam);
+      return EndOnButton(wparam, lparam);
     case WM_CLOSE:
       logo_.reset();
-      EndDialog(default_result_);
+      EndDialog(CloseAnswer());
       result = 0;
       return true;
     case WM_DESTROY:
@@ -86,7 +87,26 @@ void CMsgBoxDialog::OnInitDialog() {
     line->Create(this, 0, 0, 0, 0, 0, 0, 0, toolkit::kSomWndVisible | toolkit::kSomWndAutoSize);
   }
   CreateButtons();
+  SetUpKeyboard();
   SizeToContent();
+}
+
+void CMsgBoxDialog::SetUpKeyboard() {
+  // Reading order: the buttons left to right, then the close button.
+  SetFocusOrder({&buttons_[0], &buttons_[1], &buttons_[2], &close_button()});
+  SetDefaultCommand(IDOK);
+  SetCancelCommand(IDCANCEL);
+  const int start = safe_answer_ ? safe_answer_ : default_result_;
+  toolkit::CSomButton4* first = nullptr;
+  for (toolkit::CSomButton4& button : buttons_) {
+    if (!button.IsVisible()) continue;
+    if (!first) first = &button;
+    if (button.id() == start) {
+      first = &button;
+      break;
+    }
+  }
+  SetFocus(first);
 }
 
 void CMsgBoxDialog::CreateButtons() {
@@ -96,7 +116,8 @@ void CMsgBoxDialog::CreateButtons() {
   for (size_t i = 0; i < buttons_.size(); ++i) {
     const MsgBoxButtonDesc& desc = descs[i];
     toolkit::CSomButton4& button = buttons_[i];
-    button.Create(this, 0, 0, 0, 0, kMsgBoxButtonWidth, kMsgBoxButtonHeight, desc.id,
+    button.Create(this, 0, 0, 0, 0, toolkit::Scaled(kMsgBoxButtonWidth),
+                  toolkit::Scaled(kMsgBoxButtonHeight), desc.id,
                   desc.visible ? uint32_t{toolkit::kSomWndVisible} : uint32_t{0});
     button.SetBackground(button_image_);
     button.SetTextColor(kButtonTextColour);
@@ -123,16 +144,30 @@ void CMsgBoxDialog::Layout(int cx, int cy) {
   std::vector<int> heights;
   for (const auto& line : lines_) heights.push_back(line->height());
   const std::vector<int> tops = MsgBoxLineTops(heights);
-  for (size_t i = 0; i < lines_.size(); ++i) SetControlPos(lines_[i].get(), kMsgBoxTextLeft, tops[i]);
+  for (size_t i = 0; i < lines_.size(); ++i)
+    SetControlPos(lines_[i].get(), toolkit::Scaled(kMsgBoxTextLeft), tops[i]);
   const std::array<POINT, 3> origins = MsgBoxButtonOrigins(SIZE{cx, cy});
   for (size_t i = 0; i < buttons_.size(); ++i) {
     SetControlPos(&buttons_[i], origins[i].x, origins[i].y);
   }
 }
 
-bool CMsgBoxDialog::EndOnButton(WPARAM wparam) {
-  const int id = LOWORD(wparam);
+bool CMsgBoxDialog::EndOnButton(WPARAM wparam, LPARAM lparam) {
+  int id = LOWORD(wparam);
   if (HIWORD(wparam) != 0) return false;
+  if (lparam == reinterpret_cast<LPARAM>(&close_button())) {
+    EndDialog(safe_answer_ ? safe_answer_ : IDCANCEL);
+    return true;
+  }
+  if (lparam == 0 && id == IDCANCEL && safe_answer_) {
+    // Esc, from the keyboard or the dialog manager.
+    EndDialog(safe_answer_);
+    return true;
+  }
+  if (lparam == 0 && id == IDOK && focused() && focused()->IsVisible()) {
+    // Enter, as the dialog manager sends it: the button that has the keyboard answers.
+    id = focused()->id();
+  }
   // The ids of the system's message box, Enter's IDOK and Esc's IDCANCEL among them, and
   // the "Try again" button of MB_CANCELTRYCONTINUE.
   const bool ends = (id >= IDOK && id <= IDNO) || id == IDTRYAGAIN || id == IDCONTINUE;

@@ -33,6 +33,11 @@ class CMsgBoxDialog : public toolkit::CLFDialog {
 
   // Caption of the single button of an MB_OK box in place of the table's IDOK caption.
   void set_ok_caption(const std::wstring& caption) { ok_caption_ = caption; }
+  // The answer that may never harm: Esc, Alt+F4, the close button and closing the box
+  // give it, and the keyboard starts on its button. 0 (the default): Esc answers IDCANCEL,
+  // the close button IDCANCEL and closing the default result, as the system's box does, and
+  // the keyboard starts on the button of the default result.
+  void set_safe_answer(int id) { safe_answer_ = id; }
 
   const std::vector<std::unique_ptr<toolkit::CSomTextWnd>>& lines() const { return lines_; }
   // Left, middle and right.
@@ -51,7 +56,10 @@ class CMsgBoxDialog : public toolkit::CLFDialog {
   void CreateButtons();
   void SizeToContent();
   void Layout(int cx, int cy);
-  bool EndOnButton(WPARAM wparam);
+  bool EndOnButton(WPARAM wparam, LPARAM lparam);
+  void SetUpKeyboard();
+  // What closing the box (or its close button) answers.
+  int CloseAnswer() const { return safe_answer_ ? safe_answer_ : default_result_; }
 
   std::vector<std::unique_ptr<toolkit::CSomTextWnd>> lines_;
   std::array<toolkit::CSomButton4, 3> buttons_;
@@ -62,6 +70,7 @@ class CMsgBoxDialog : public toolkit::CLFDialog {
   toolkit::CSomBitmap* button_image_;
   toolkit::CSomBitmap* background_;
   std::wstring ok_caption_;
+  int safe_answer_ = 0;
 };
 
 }  // namespace ui

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 
+#include "ui/toolkit/dpi_scale.h"
+
 namespace ui {
 namespace {
+
+using toolkit::Scaled;
 
 constexpr wchar_t kLineBreak[] = L"\\n";
 constexpr size_t kLineBreakLength = 2;
@@ -59,31 +63,32 @@ SIZE MsgBoxClientSize(const std::vector<SIZE>& lines) {
   int height = 0;
   int widest = 0;
   for (const SIZE& line : lines) {
-    height += line.cy + kMsgBoxLineGap;
+    height += line.cy + Scaled(kMsgBoxLineGap);
     widest = std::max(widest, static_cast<int>(line.cx));
   }
-  height = std::max(height, kMinTextHeight);
-  return SIZE{std::max(widest + kTextWidthMargin, kMinClientWidth),
-              std::max(height + kTextHeightMargin, kMinClientHeight)};
+  height = std::max(height, Scaled(kMinTextHeight));
+  return SIZE{std::max(widest + Scaled(kTextWidthMargin), Scaled(kMinClientWidth)),
+              std::max(height + Scaled(kTextHeightMargin), Scaled(kMinClientHeight))};
 }
 
 std::vector<int> MsgBoxLineTops(const std::vector<int>& heights) {
   std::vector<int> tops;
-  int y = kMsgBoxTextTop;
+  int y = Scaled(kMsgBoxTextTop);
   // A single line sits in the middle of the icon's height.
-  if (heights.size() == 1) y += (kMsgBoxIconSize - heights[0]) / 2;
+  if (heights.size() == 1) y += (Scaled(kMsgBoxIconSize) - heights[0]) / 2;
   for (int height : heights) {
     tops.push_back(y);
-    y += height + kMsgBoxLineGap;
+    y += height + Scaled(kMsgBoxLineGap);
   }
   return tops;
 }
 
 std::array<POINT, 3> MsgBoxButtonOrigins(SIZE client) {
-  const int top = client.cy - kMsgBoxButtonHeight - kButtonMargin;
-  const int right = client.cx - kMsgBoxButtonWidth - kButtonMargin;
-  const int middle = right - kButtonGap - kMsgBoxButtonWidth;
-  const int left = middle - kButtonGap - kMsgBoxButtonWidth;
+  const int width = Scaled(kMsgBoxButtonWidth);
+  const int top = client.cy - Scaled(kMsgBoxButtonHeight) - Scaled(kButtonMargin);
+  const int right = client.cx - width - Scaled(kButtonMargin);
+  const int middle = right - Scaled(kButtonGap) - width;
+  const int left = middle - Scaled(kButtonGap) - width;
   return {POINT{left, top}, POINT{middle, top}, POINT{right, top}};
 }
 

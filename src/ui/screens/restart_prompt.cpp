@@ -14,8 +14,9 @@ RestartAnswer AskForRestart(HWND owner, const data::CLangConfig& lang) {
   // The box's OK slot is "Restart later" (middle button), its Cancel slot "Restart now".
   SetMessageCaptions(lang.Text(L"title"), lang.Text(L"ID_RESTART_LATER"),
                      lang.Text(L"ID_RESTART_NOW"), L"", L"", L"", L"", L"", L"");
-  return RestartAnswerFromResult(
-      ShowMessage(owner, lang.Number(L"poplogo"), lang.Text(L"NEED_REBOOT"), MB_OKCANCEL));
+  // "Restart later" is the safe answer: the one every way of dismissing the box gives.
+  return RestartAnswerFromResult(ShowMessage(owner, lang.Number(L"poplogo"),
+                                             lang.Text(L"NEED_REBOOT"), MB_OKCANCEL, IDOK));
 }
 
 }  // namespace ui

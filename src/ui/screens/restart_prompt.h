@@ -15,9 +15,10 @@ enum class RestartAnswer {
   kNow,    // Windows restarts when the installer exits; nothing is started
 };
 
-// Which answer a box result stands for: IDOK ("Restart later", or Enter) is later; IDCANCEL
-// ("Restart now", Esc, or closing the box) is now. A box that could not be shown (-1) asked
-// nobody, and Windows is not restarted without an answer.
+// Which answer a box result stands for: IDCANCEL ("Restart now") is now; everything else is
+// later: "Restart later", Enter on it (where the keyboard starts), Esc, Alt+F4 and the close
+// button, for dismissing a box never restarts anything. A box that could not be shown (-1)
+// asked nobody, and Windows is not restarted without an answer.
 RestartAnswer RestartAnswerFromResult(int result);
 
 // Puts the restart captions into the caption table (they stay: the installer ends right

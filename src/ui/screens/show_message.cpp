@@ -6,8 +6,10 @@
 
 namespace ui {
 
-int ShowMessage(HWND owner, int image_id, const std::wstring& text, UINT kind) {
+int ShowMessage(HWND owner, int image_id, const std::wstring& text, UINT kind,
+                int safe_answer) {
   CMsgBoxDialog box(image_id, text, kind);
+  box.set_safe_answer(safe_answer);
   return static_cast<int>(box.DoModal(owner));
 }
 

@@ -15,7 +15,10 @@ namespace ui {
 // (MB_OK, MB_OKCANCEL, ..., MB_CANCELTRYCONTINUE). Answers the id the box ended with
 // (IDOK ... IDCONTINUE; closing the box answers IDOK for MB_OK and IDCANCEL otherwise),
 // or -1 when the box could not be created. Runs a nested modal loop on the calling thread.
-int ShowMessage(HWND owner, int image_id, const std::wstring& text, UINT kind = MB_OK);
+// `safe_answer` (not 0): what Esc, Alt+F4 and the close button answer, and the button the
+// keyboard starts on (see CMsgBoxDialog::set_safe_answer).
+int ShowMessage(HWND owner, int image_id, const std::wstring& text, UINT kind = MB_OK,
+                int safe_answer = 0);
 
 // ShowMessage with the current language's `poplogo` and the text of table key `key`.
 int ShowMessageKey(HWND owner, const std::wstring& key, UINT kind = MB_OK);

@@ -2,14 +2,12 @@
 
 #include <algorithm>
 
-#include "base/files.h"
 #include "base/message_loop.h"
-#include "base/scoped_handle.h"
-#include "base/system_features.h"
 #include "data/lang_config.h"
 #include "data/resource_ids.h"
 #include "ui/screens/message_captions.h"
 #include "ui/screens/show_message.h"
+#include "ui/screens/shutdown_block.h"
 #include "ui/screens/upgrade_settings.h"
 #include "ui/toolkit/gdiplus_loader.h"
 #include "ui/toolkit/skin.h"
@@ -141,21 +139,10 @@ void CSilentMsgHanlder::ShowBalloon(const std::wstring& key) {
 }
 
 void CSilentMsgHanlder::CallShutdownBlockReason(bool create, const std::wstring& reason) {
-  // Looked up at the moment of the call, from the system folder: systems before Vista have
-  // neither function.
-  wchar_t system_folder[MAX_PATH] = {};
-  const UINT length = ::GetSystemDirectoryW(system_folder, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return;
-  base::UniqueModule user32(::LoadLibraryW(base::JoinPath(system_folder, L"User32.dll").c_str()));
-  if (!user32) return;
   if (create) {
-    using CreateFn = BOOL(WINAPI*)(HWND, LPCWSTR);
-    auto fn = base::FindFunction<CreateFn>(user32.get(), "ShutdownBlockReasonCreate");
-    if (fn) fn(window_, reason.c_str());
+    CreateShutdownBlockReason(window_, reason);
   } else {
-    using DestroyFn = BOOL(WINAPI*)(HWND);
-    auto fn = base::FindFunction<DestroyFn>(user32.get(), "ShutdownBlockReasonDestroy");
-    if (fn) fn(window_);
+    DestroyShutdownBlockReason(window_);
   }
 }
 

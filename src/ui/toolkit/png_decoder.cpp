@@ -19,10 +19,10 @@ base::UniqueBitmap ToGdiBitmap(const GdiplusApi& api, GdiplusApi::GpBitmap* imag
 
 }  // namespace
 
-base::UniqueBitmap DecodePngResource(HMODULE module, UINT id) {
+base::UniqueBitmap DecodePngResource(HMODULE module, UINT id, const wchar_t* type) {
   const GdiplusApi* api = Gdiplus();
   if (!api) return {};
-  HRSRC found = ::FindResourceW(module, MAKEINTRESOURCEW(id), L"PNG");
+  HRSRC found = ::FindResourceW(module, MAKEINTRESOURCEW(id), type);
   if (!found) return {};
   const DWORD size = ::SizeofResource(module, found);
   HGLOBAL loaded = ::LoadResource(module, found);

@@ -12,7 +12,7 @@ namespace toolkit {
 
 // Resource `id` of type "PNG" in `module`, on a fully transparent background. Null when the
 // resource is missing or does not decode.
-base::UniqueBitmap DecodePngResource(HMODULE module, UINT id);
+base::UniqueBitmap DecodePngResource(HMODULE module, UINT id, const wchar_t* type = L"PNG");
 
 // An image file in any format GDI+ reads, on background 0x00FFFFFF. Null on failure.
 base::UniqueBitmap DecodeImageFile(const std::wstring& file);

@@ -1,3 +1,4 @@
+#include "ui/toolkit/dpi_scale.h"
 #include "ui/toolkit/shadow.h"
 
 #include "ui/toolkit/skin.h"
@@ -23,9 +24,10 @@ bool CShadow::PlaceAround(HWND window) {
 
 bool CShadow::PlaceAroundRect(const RECT& screen_rect) {
   if (!hwnd()) return false;
-  return ::SetWindowPos(hwnd(), nullptr, screen_rect.left - kMargin, screen_rect.top - kMargin,
-                        screen_rect.right - screen_rect.left + 2 * kMargin,
-                        screen_rect.bottom - screen_rect.top + 2 * kMargin,
+  const int margin = Scaled(kMargin);
+  return ::SetWindowPos(hwnd(), nullptr, screen_rect.left - margin, screen_rect.top - margin,
+                        screen_rect.right - screen_rect.left + 2 * margin,
+                        screen_rect.bottom - screen_rect.top + 2 * margin,
                         SWP_NOZORDER | SWP_NOACTIVATE) != FALSE;
 }
 
@@ -71,9 +73,15 @@ bool CShadow::HandleMessage(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT& res
       return false;
     }
     case WM_CLOSE:
-      // The shadow ends its thread's message loop with the window.
-      DestroyWindow();
-      ::PostQuitMessage(0);
+      // A shadow belongs to the window it shades: a close request sent to it (as a tool
+      // that ends a program asks every window of it) is that window's to answer. Only a
+      // shadow on its own ends its thread's message loop with itself.
+      if (HWND owner = ::GetWindow(hwnd(), GW_OWNER)) {
+        ::PostMessageW(owner, WM_CLOSE, 0, 0);
+      } else {
+        DestroyWindow();
+        ::PostQuitMessage(0);
+      }
       result = 0;
       return true;
     case WM_SIZE:

@@ -1,5 +1,7 @@
 #include "ui/toolkit/skin.h"
 
+#include "ui/toolkit/dpi_scale.h"
+
 namespace toolkit {
 namespace {
 
@@ -37,9 +39,14 @@ void CSkin::SetFontFace(const std::wstring& face) {
   face_ = face;
   for (int i = 0; i < kFontCount; ++i) {
     const int weight = i == 0 ? DefaultGuiFontWeight() : (i % 2 ? FW_BOLD : FW_NORMAL);
-    fonts_[i].reset(::CreateFontW(-kFontHeights[i], 0, 0, 0, weight, 0, 0, 0, DEFAULT_CHARSET, 0, 0,
-                                  0, 0, face_.c_str()));
+    fonts_[i].reset(::CreateFontW(-Scaled(kFontHeights[i]), 0, 0, 0, weight, 0, 0, 0,
+                                  DEFAULT_CHARSET, 0, 0, 0, 0, face_.c_str()));
   }
+}
+
+void CSkin::Rescale() {
+  SetFontFace(face_);
+  for (auto& bitmap : bitmaps_) bitmap->Unload();
 }
 
 HFONT CSkin::Font(int index) const {

@@ -37,6 +37,10 @@ class CSkin {
   // invalid, so this runs before any window exists.
   void SetFontFace(const std::wstring& face);
 
+  // The fonts made again and the bitmaps let go of, after the windows' scale changed
+  // (dpi_scale.h); handles handed out before become invalid.
+  void Rescale();
+
   // Index 0-9: pixel heights 12, 12, 14, 14, 16, 16, 18, 18, 24, 24; odd indices bold (700),
   // even ones regular (font 0 takes the weight of the system's GUI font). Null outside 0-9.
   HFONT Font(int index) const;

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "ui/toolkit/dpi_scale.h"
 #include "ui/toolkit/png_decoder.h"
 
 namespace toolkit {
@@ -90,7 +91,16 @@ bool CSomBitmap::Load() {
   } else if (!file_.empty()) {
     bitmap_ = DecodeImageFile(file_);
   } else {
-    bitmap_ = DecodePngResource(module_, id_);
+    // The drawing at the windows' scale, where the build made one.
+    loaded_scale_ = 100;
+    const int scale = UiScale();
+    const wchar_t* scaled_type = PngResourceType(scale);
+    if (scale != 100 && scaled_type &&
+        ::FindResourceW(module_, MAKEINTRESOURCEW(id_), scaled_type)) {
+      bitmap_ = DecodePngResource(module_, id_, scaled_type);
+      if (bitmap_) loaded_scale_ = scale;
+    }
+    if (!bitmap_) bitmap_ = DecodePngResource(module_, id_);
   }
 
   BITMAP info{};
@@ -107,6 +117,12 @@ bool CSomBitmap::Load() {
   frame_w_ = vertical_ ? info.bmWidth : info.bmWidth / frames_;
   frame_h_ = vertical_ ? info.bmHeight / frames_ : info.bmHeight;
   return true;
+}
+
+void CSomBitmap::Unload() {
+  if (kind_ == BitmapKind::kIcon) return;
+  bitmap_.reset();
+  frames_ = frames_given_;
 }
 
 int CSomBitmap::FrameWidth() {
@@ -202,13 +218,15 @@ void CSomBitmapHorizen3Part::DrawWidth(HDC dc, int x, int y, int cx, int frame) 
   if (!scope) return;
   const int sx = FrameOrigin(frame).x;
   const int h = frame_h_;
-  const int right_w = frame_w_ - right_from_;
-  const int middle = cx - cap_left_ - right_w;
-  Blit(dc, x, y, cap_left_, h, sx, 0, cap_left_, h);
+  const int cap_left = AtLoadedScale(cap_left_);
+  const int right_from = AtLoadedScale(right_from_);
+  const int right_w = frame_w_ - right_from;
+  const int middle = cx - cap_left - right_w;
+  Blit(dc, x, y, cap_left, h, sx, 0, cap_left, h);
   if (middle != 0) {
-    Blit(dc, x + cap_left_, y, middle, h, sx + cap_left_, 0, right_from_ - cap_left_, h);
+    Blit(dc, x + cap_left, y, middle, h, sx + cap_left, 0, right_from - cap_left, h);
   }
-  Blit(dc, x + cap_left_ + middle, y, right_w, h, sx + right_from_, 0, right_w, h);
+  Blit(dc, x + cap_left + middle, y, right_w, h, sx + right_from, 0, right_w, h);
 }
 
 CSomBitmap9Part::CSomBitmap9Part(HMODULE module, UINT id, int x1, int x2, int y1, int y2,
@@ -219,21 +237,25 @@ void CSomBitmap9Part::DrawStretched(HDC dc, int x, int y, int cx, int cy, int fr
   DrawScope scope(*this);
   if (!scope) return;
   const int sx = FrameOrigin(frame).x;
-  const int right_w = frame_w_ - x2_;
-  const int bottom_h = frame_h_ - y2_;
-  const int m = cx - x1_ - right_w;
-  const int h = cy - y1_ - bottom_h;
+  const int x1 = AtLoadedScale(x1_);
+  const int x2 = AtLoadedScale(x2_);
+  const int y1 = AtLoadedScale(y1_);
+  const int y2 = AtLoadedScale(y2_);
+  const int right_w = frame_w_ - x2;
+  const int bottom_h = frame_h_ - y2;
+  const int m = cx - x1 - right_w;
+  const int h = cy - y1 - bottom_h;
   ScopedStretchMode mode(dc, HALFTONE);
 
   // One row of three pieces: destination rows [dy, dy + dh) from image rows [sy, sy + sh).
   auto row = [&](int dy, int dh, int sy, int sh) {
-    Blit(dc, x, dy, x1_, dh, sx, sy, x1_, sh);
-    if (m != 0) Blit(dc, x + x1_, dy, m, dh, sx + x1_, sy, x2_ - x1_, sh);
-    Blit(dc, x + x1_ + m, dy, right_w, dh, sx + x2_, sy, right_w, sh);
+    Blit(dc, x, dy, x1, dh, sx, sy, x1, sh);
+    if (m != 0) Blit(dc, x + x1, dy, m, dh, sx + x1, sy, x2 - x1, sh);
+    Blit(dc, x + x1 + m, dy, right_w, dh, sx + x2, sy, right_w, sh);
   };
-  row(y, y1_, 0, y1_);
-  if (h != 0) row(y + y1_, h, y1_, y2_ - y1_);
-  row(y + y1_ + h, bottom_h, y2_, bottom_h);
+  row(y, y1, 0, y1);
+  if (h != 0) row(y + y1, h, y1, y2 - y1);
+  row(y + y1 + h, bottom_h, y2, bottom_h);
 }
 
 }  // namespace toolkit

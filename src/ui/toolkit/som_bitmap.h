@@ -10,6 +10,7 @@
 #include <string>
 
 #include "base/scoped_gdi.h"
+#include "ui/toolkit/dpi_scale.h"
 
 namespace toolkit {
 
@@ -42,6 +43,9 @@ class CSomBitmap {
 
   // Loads the image unless it is loaded; false when it cannot be (every size is then 0).
   bool Load();
+  // Lets go of the loaded image (not of an icon handed over), so that the next drawing
+  // loads it again: the windows' scale changed.
+  void Unload();
 
   // Sizes after loading (each loads first); all 0 when the image is missing.
   int FrameWidth();
@@ -71,8 +75,12 @@ class CSomBitmap {
     HGDIOBJ previous_ = nullptr;
   };
 
+  // A slicing length of the image at 100 % as it is in the loaded drawing.
+  int AtLoadedScale(int length) const { return ScaleBy(length, loaded_scale_); }
+
   int frame_w_ = 0;
   int frame_h_ = 0;
+  int loaded_scale_ = 100;  // the scale the loaded drawing was made at
 
  private:
   HMODULE module_ = nullptr;

@@ -19,6 +19,16 @@ void CSomButton3::FitToImage() {
   Resize(image_->FrameWidth(), image_->FrameHeight());
 }
 
+void CSomButton3::DescribeAccessible(std::vector<AccessibleItem>* items) const {
+  AccessibleItem item;
+  item.role = ROLE_SYSTEM_PUSHBUTTON;
+  item.name = AccessibleName();
+  item.default_action = kPressAction;
+  item.rect = RECT{0, 0, width(), height()};
+  item.stop = 0;
+  items->push_back(item);
+}
+
 void CSomButton3::Paint(HDC dc, int /*state*/, int /*part*/) {
   if (image_) image_->DrawAt(dc, 0, 0, StateFrameIndex());
 }

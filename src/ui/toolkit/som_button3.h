@@ -21,6 +21,8 @@ class CSomButton3 : public CSomClickable {
 
   void OnCreate() override;
   void Paint(HDC dc, int state, int part) override;
+  // A push button named by set_accessible_name (it has no caption).
+  void DescribeAccessible(std::vector<AccessibleItem>* items) const override;
 
  private:
   void FitToImage();

@@ -1,3 +1,4 @@
+#include "ui/toolkit/dpi_scale.h"
 #include "ui/toolkit/som_button4.h"
 
 #include <algorithm>
@@ -17,8 +18,10 @@ constexpr int kFontBold = 5;
 }  // namespace
 
 void CSomButton4::SetCaption(const std::wstring& caption) {
+  const bool changed = caption != caption_;
   caption_ = caption;
   Layout();
+  if (changed) NotifyAccessible(EVENT_OBJECT_NAMECHANGE);
 }
 
 void CSomButton4::SetIcon(CSomBitmap* icon, int frame) {
@@ -42,16 +45,27 @@ void CSomButton4::Layout() {
   int content = 0;
   if (icon_) content += icon_->FrameWidth();
   if (!caption_.empty()) content += MeasureText(Skin().Font(0), caption_).cx;
-  if (icon_ && !caption_.empty()) content += kIconGap;
+  if (icon_ && !caption_.empty()) content += Scaled(kIconGap);
 
   if (IsAutoSize() && background_) {
-    const int button_width = std::max(content + kPadding, background_->FrameWidth());
+    const int button_width = std::max(content + Scaled(kPadding), background_->FrameWidth());
     Resize(button_width, background_->FrameHeight());
     content_x_ = (button_width - content) / 2;
   } else {
     content_x_ = (width() - content) / 2;
   }
   Invalidate();
+}
+
+void CSomButton4::DescribeAccessible(std::vector<AccessibleItem>* items) const {
+  AccessibleItem item;
+  item.role = ROLE_SYSTEM_PUSHBUTTON;
+  item.name = AccessibleName();
+  if (item.name.empty()) item.name = caption_;
+  item.default_action = kPressAction;
+  item.rect = RECT{0, 0, width(), height()};
+  item.stop = 0;
+  items->push_back(item);
 }
 
 void CSomButton4::OnCreate() {
@@ -86,7 +100,7 @@ void CSomButton4::Paint(HDC dc, int /*state*/, int /*part*/) {
   int caption_x = 0;
   if (icon_) {
     icon_->DrawAt(dc, content_x_, (height() - icon_->FrameHeight()) / 2, icon_frame_);
-    caption_x = content_x_ + icon_->FrameWidth() + kIconGap;
+    caption_x = content_x_ + icon_->FrameWidth() + Scaled(kIconGap);
   }
   if (!background_) return;
   HFONT font = Skin().Font(bold_ ? kFontBold : kFontRegular);

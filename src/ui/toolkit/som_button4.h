@@ -45,6 +45,9 @@ class CSomButton4 : public CSomClickable {
   void OnCreate() override;
   void Paint(HDC dc, int state, int part) override;
   int OnSetCursor(POINT pt) override;
+  // A push button named by its caption (or set_accessible_name, which comes first).
+  void DescribeAccessible(std::vector<AccessibleItem>* items) const override;
+  std::wstring AccessibleText() const override { return caption_; }
 
  protected:
   // The background's frame: normal for link-style buttons, else the state's.

@@ -39,6 +39,13 @@ void CSomClickable::OnCaptureReleased() {
   if (clicked) NotifyHost();
 }
 
+void CSomClickable::OnKeyActivate(int /*stop*/) {
+  if (!IsEnabled() || !IsVisible()) return;
+  OnClicked();
+  Invalidate();
+  NotifyHost();
+}
+
 void CSomClickable::OnMouseEnter(POINT /*pt*/) {
   if (hover_) return;
   hover_ = true;

@@ -30,6 +30,10 @@ class CSomClickable : public CSomWnd {
   int OnLButtonDblClk(POINT pt) override { return OnLButtonDown(pt); }
   void OnMouseEnter(POINT pt) override;
   void OnMouseLeave() override;
+  // One stop; Space and Enter click it.
+  int FocusStops() const override { return 1; }
+  void OnKeyActivate(int stop) override;
+  bool TakesEnter() const override { return true; }
 
  protected:
   CSomClickable() = default;

@@ -17,6 +17,8 @@ class CDropDownButton : public CSomWndTipImpl<CSomButton4> {
   CDropDownButton() = default;
 
   void Paint(HDC dc, int state, int part) override;
+  // A combo box whose value is the caption.
+  void DescribeAccessible(std::vector<AccessibleItem>* items) const override;
 };
 
 }  // namespace toolkit

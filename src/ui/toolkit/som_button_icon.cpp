@@ -1,3 +1,4 @@
+#include "ui/toolkit/dpi_scale.h"
 #include "ui/toolkit/som_button_icon.h"
 
 #include "ui/toolkit/skin.h"
@@ -20,21 +21,22 @@ void CIconButton::SetCaption(const std::wstring& caption) {
 
 void CIconButton::FitWidth() {
   if (!icon() || caption().empty()) return;
-  Resize(icon()->FrameWidth() + MeasureText(Skin().Font(0), caption()).cx + 15, height());
+  Resize(icon()->FrameWidth() + MeasureText(Skin().Font(0), caption()).cx + Scaled(15), height());
 }
 
 void CIconButton::Paint(HDC dc, int /*state*/, int /*part*/) {
   DrawBackground(dc);
-  RECT text{kCaptionInset, kCaptionInset, width() - kCaptionInset, height() - kCaptionInset};
+  const int inset = Scaled(kCaptionInset);
+  RECT text{inset, inset, width() - inset, height() - inset};
   UINT align = DT_LEFT;
   if (CSomBitmap* image = icon()) {
     const int icon_width = image->FrameWidth();
-    const int icon_x = icon_left_ ? kIconMargin : width() - icon_width - kIconMargin;
+    const int icon_x = icon_left_ ? Scaled(kIconMargin) : width() - icon_width - Scaled(kIconMargin);
     image->DrawAt(dc, icon_x, (height() - image->FrameHeight()) / 2, BackgroundFrame());
     if (icon_left_) {
-      text.left = icon_width + 10;
+      text.left = icon_width + Scaled(10);
     } else {
-      text.right = icon_x - kCaptionGap;
+      text.right = icon_x - Scaled(kCaptionGap);
       align = DT_RIGHT;
     }
   }

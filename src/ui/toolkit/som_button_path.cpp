@@ -1,3 +1,4 @@
+#include "ui/toolkit/dpi_scale.h"
 #include "ui/toolkit/som_button_path.h"
 
 #include "ui/toolkit/skin.h"
@@ -9,6 +10,11 @@ void CPathButton::SetCaption(const std::wstring& caption) {
   set_tip_text(caption);
 }
 
+void CPathButton::DescribeAccessible(std::vector<AccessibleItem>* items) const {
+  CSomWndTipImpl<CSomButton4>::DescribeAccessible(items);
+  items->back().value = caption();
+}
+
 void CPathButton::Paint(HDC dc, int /*state*/, int /*part*/) {
   DrawBackground(dc);
   if (CSomBitmap* image = icon()) {
@@ -16,7 +22,8 @@ void CPathButton::Paint(HDC dc, int /*state*/, int /*part*/) {
   }
   if (!background()) return;
   DrawCaption(dc, Skin().Font(bold() ? 5 : 0),
-              RECT{2, 2, width() - kFolderIconWidth, background()->FrameHeight() - 2},
+              RECT{Scaled(2), Scaled(2), width() - Scaled(kFolderIconWidth),
+                   background()->FrameHeight() - Scaled(2)},
               DT_LEFT | DT_SINGLELINE | DT_VCENTER | DT_PATH_ELLIPSIS);
 }
 

@@ -21,6 +21,8 @@ class CPathButton : public CSomWndTipImpl<CSomButton4> {
 
   void SetCaption(const std::wstring& caption) override;
   void Paint(HDC dc, int state, int part) override;
+  // A push button whose value is the folder.
+  void DescribeAccessible(std::vector<AccessibleItem>* items) const override;
 };
 
 }  // namespace toolkit

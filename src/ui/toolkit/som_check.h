@@ -42,6 +42,10 @@ class CSomCheckBox : public CSomClickable {
 
   void OnCreate() override;
   void Paint(HDC dc, int state, int part) override;
+  // Space toggles the box; Enter is the host's.
+  bool TakesEnter() const override { return false; }
+  // A check box named by its caption or its label.
+  void DescribeAccessible(std::vector<AccessibleItem>* items) const override;
 
  protected:
   void OnClicked() override;

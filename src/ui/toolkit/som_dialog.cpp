@@ -1,3 +1,4 @@
+#include "ui/toolkit/dpi_scale.h"
 #include "ui/toolkit/som_dialog.h"
 
 #include "base/scoped_gdi.h"
@@ -52,7 +53,7 @@ void CSomDialog::EraseBackground(HDC dc, const RECT* rect) {
 
 void CSomDialog::ApplyRegion(int cx, int cy) {
   base::UniqueRegion region(
-      ::CreateRoundRectRgn(0, 0, cx + 1, cy + 1, kCornerEllipse, kCornerEllipse));
+      ::CreateRoundRectRgn(0, 0, cx + 1, cy + 1, Scaled(kCornerEllipse), Scaled(kCornerEllipse)));
   if (!region) return;
   TogglePixel(region.get(), 1, 1);
   TogglePixel(region.get(), cx - 2, 1);
@@ -90,13 +91,17 @@ bool CSomDialog::OnFrameMessage(UINT msg, WPARAM wparam, LPARAM lparam, LRESULT&
 void CSomDialog::CreateCloseButton() {
   close_button_.Create(this, 0, 0, 0, 0, 0, 0, kCloseButtonId, kSomWndVisible | kSomWndAutoSize);
   close_button_.SetImage(close_image_);
+  // The keys the dialog manager would have turned into commands, now that the keyboard
+  // comes to the dialog itself.
+  SetDefaultCommand(IDOK);
+  SetCancelCommand(IDCANCEL);
 }
 
 void CSomDialog::LayoutFrame(int cx, int cy) {
   ApplyRegion(cx, cy);
   bool maximized = (::GetWindowLongW(hwnd(), GWL_STYLE) & WS_MAXIMIZE) != 0;
-  int margin = maximized ? kCloseMarginMaximized : kCloseMargin;
-  SetControlPos(&close_button_, cx - close_button_.width() - margin, 1);
+  int margin = Scaled(maximized ? kCloseMarginMaximized : kCloseMargin);
+  SetControlPos(&close_button_, cx - close_button_.width() - margin, Scaled(1));
 }
 
 void CSomDialog::DragWindow(WPARAM wparam, LPARAM lparam, LRESULT& result) {

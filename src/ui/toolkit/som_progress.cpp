@@ -1,5 +1,6 @@
 #include "ui/toolkit/som_progress.h"
 
+#include <string>
 #include <utility>
 
 #include "ui/toolkit/som_wnd_manager.h"
@@ -33,7 +34,17 @@ void C2LayerProgressBar::SetPos(int x, int y) {
     manager->SetControlPos(&fill_, x - fill_.width(), y);
 }
 
+void C2LayerProgressBar::Track::DescribeAccessible(std::vector<AccessibleItem>* items) const {
+  AccessibleItem item;
+  item.role = ROLE_SYSTEM_PROGRESSBAR;
+  item.value = std::to_wstring(percent) + L"%";
+  item.state = STATE_SYSTEM_READONLY;
+  item.rect = RECT{0, 0, width(), height()};
+  items->push_back(item);
+}
+
 void C2LayerProgressBar::SetProgress(unsigned percent) {
+  track_.percent = percent;
   track_.Show(true);
   const unsigned fill_width = static_cast<unsigned>(fill_.width());
   const int x = static_cast<int>(percent * fill_width / 100) - static_cast<int>(fill_width);
@@ -41,6 +52,18 @@ void C2LayerProgressBar::SetProgress(unsigned percent) {
     manager->SetControlPos(&fill_, x, fill_.rect().top);
   fill_.Show(true);
   fill_.Invalidate();
+  if (ISomWndManager* manager = track_.manager()) {
+    manager->NotifyAccessible(&track_, EVENT_OBJECT_VALUECHANGE);
+  }
+}
+
+void C2LayerProgressBar::Rescale() {
+  if (track_image_) track_image_->Unload();
+  if (fill_image_) fill_image_->Unload();
+  track_.FitToBitmap();
+  fill_.FitToBitmap();
+  SetPos(x_, y_);
+  if (track_.IsVisible()) SetProgress(track_.percent);
 }
 
 void C2LayerProgressBar::ShowBar(bool show) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "ui/toolkit/som_bitmap.h"
 #include "ui/toolkit/som_image_wnd.h"
@@ -37,18 +38,29 @@ class C2LayerProgressBar {
   // Shows the bar with the fill at percent (0-100) of its width and repaints the fill.
   void SetProgress(unsigned percent);
   void ShowBar(bool show);
+  // The images again at the windows' scale, the bar where it was and as full as it was.
+  void Rescale();
 
   uint32_t host_data() const { return host_data_; }
   const CSomImageWnd& track() const { return track_; }
   const CSomImageWnd& fill() const { return fill_; }
+  unsigned percent() const { return track_.percent; }
 
  private:
+  // The track stands for the whole bar in the accessibility tree: a progress bar whose
+  // value is the percentage.
+  class Track : public CSomImageWnd {
+   public:
+    unsigned percent = 0;
+    void DescribeAccessible(std::vector<AccessibleItem>* items) const override;
+  };
+
   uint32_t host_data_ = 0;
   int x_ = 0;
   int y_ = 0;
   std::unique_ptr<CSomBitmap> track_image_;
   std::unique_ptr<CSomBitmap> fill_image_;
-  CSomImageWnd track_;
+  Track track_;
   CSomImageWnd fill_;
 };
 

@@ -190,6 +190,73 @@ void CSomTextWnd::OnCaptureReleased() {
   Activate(std::wstring(runs_[static_cast<size_t>(hovered_)].target));
 }
 
+std::wstring CSomTextWnd::AccessibleText() const {
+  std::wstring text;
+  for (const Run& run : runs_) text += run.text;
+  return text;
+}
+
+void CSomTextWnd::DescribeAccessible(std::vector<AccessibleItem>* items) const {
+  AccessibleItem line;
+  line.name = AccessibleText();
+  line.state = STATE_SYSTEM_READONLY;
+  line.rect = RECT{0, 0, width(), height()};
+  if (!line.name.empty()) items->push_back(line);
+  for (int stop = 0; stop < FocusStops(); ++stop) {
+    AccessibleItem link;
+    link.role = ROLE_SYSTEM_LINK;
+    link.name = runs_[static_cast<size_t>(LinkRun(stop))].text;
+    link.state = STATE_SYSTEM_LINKED;
+    link.default_action = kJumpAction;
+    link.rect = FocusRect(stop);
+    link.stop = stop;
+    items->push_back(link);
+  }
+}
+
+void CSomTextWnd::DoAccessibleAction(int index) {
+  // Item 0 is the line itself, when it has text.
+  const int stop = AccessibleText().empty() ? index : index - 1;
+  if (stop >= 0) OnKeyActivate(stop);
+}
+
+int CSomTextWnd::FocusStops() const {
+  int links = 0;
+  for (const Run& run : runs_) links += run.IsLink() ? 1 : 0;
+  return links;
+}
+
+int CSomTextWnd::LinkRun(int stop) const {
+  if (stop < 0) return -1;
+  for (size_t i = 0; i < runs_.size(); ++i) {
+    if (runs_[i].IsLink() && stop-- == 0) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+RECT CSomTextWnd::FocusRect(int stop) const {
+  const int index = LinkRun(stop);
+  if (index < 0) return RECT{};
+  RECT rect = runs_[static_cast<size_t>(index)].rect;
+  if (max_width_ != -1) rect.right = std::min<LONG>(rect.right, max_width_);
+  return rect;
+}
+
+int CSomTextWnd::FocusStopAt(POINT pt) const {
+  const int index = LinkAt(pt);
+  if (index < 0) return -1;
+  int stop = 0;
+  for (int i = 0; i < index; ++i) stop += runs_[static_cast<size_t>(i)].IsLink() ? 1 : 0;
+  return stop;
+}
+
+void CSomTextWnd::OnKeyActivate(int stop) {
+  const int index = LinkRun(stop);
+  if (index < 0 || !IsEnabled() || !IsVisible()) return;
+  // A copy: the host may set a new text while it handles the command.
+  Activate(std::wstring(runs_[static_cast<size_t>(index)].target));
+}
+
 void CSomTextWnd::Activate(const std::wstring& target) {
   int command = 0;
   if (ParseButtonTarget(target, &command)) {

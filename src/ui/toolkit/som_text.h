@@ -68,6 +68,18 @@ class CSomTextWnd : public CSomWnd {
   int OnLButtonDblClk(POINT pt) override { return OnLButtonDown(pt); }
   int OnMouseMove(POINT pt) override;
   void OnMouseLeave() override;
+  // One stop per link, in reading order; Space and Enter follow it.
+  int FocusStops() const override;
+  RECT FocusRect(int stop) const override;
+  int FocusStopAt(POINT pt) const override;
+  void OnKeyActivate(int stop) override;
+  bool TakesEnter() const override { return true; }
+  // The index in runs() of link `stop`, or -1.
+  int LinkRun(int stop) const;
+  // The whole line as static text, then each link.
+  void DescribeAccessible(std::vector<AccessibleItem>* items) const override;
+  void DoAccessibleAction(int index) override;
+  std::wstring AccessibleText() const override;
 
  private:
   HFONT RunFont(const Run& run) const;

@@ -1,5 +1,7 @@
+#include "ui/toolkit/dpi_scale.h"
 #include "ui/toolkit/som_wnd.h"
 
+#include "ui/toolkit/focus_ring.h"
 #include "ui/toolkit/som_wnd_manager.h"
 
 namespace toolkit {
@@ -33,7 +35,10 @@ bool CSomWnd::Show(bool visible) {
 bool CSomWnd::Enable(bool enabled) {
   const bool was_enabled = IsEnabled();
   SetFlags(kSomWndDisabled, !enabled);
-  if (was_enabled != enabled) Invalidate();
+  if (was_enabled != enabled) {
+    Invalidate();
+    NotifyAccessible(EVENT_OBJECT_STATECHANGE);
+  }
   return was_enabled;
 }
 
@@ -57,7 +62,35 @@ void CSomWnd::NotifyHost() {
   if (manager_) manager_->SendCommand(reinterpret_cast<LPARAM>(this), 0, static_cast<WORD>(id_));
 }
 
+std::wstring CSomWnd::AccessibleName() const {
+  if (accessible_label_) return accessible_label_->AccessibleText();
+  return accessible_name_;
+}
+
+void CSomWnd::PaintFocus(HDC dc) {
+  if (focus_shown()) DrawFocusRing(dc, FocusRect(focus_stop_), Scaled(1));
+}
+
+void CSomWnd::SetFocusState(int stop, bool shown) {
+  if (stop == focus_stop_ && shown == focus_shown_) return;
+  const bool was_drawn = focus_shown();
+  const RECT old_area = was_drawn ? FocusRect(focus_stop_) : RECT{};
+  focus_stop_ = stop;
+  focus_shown_ = shown;
+  if (was_drawn) Invalidate(&old_area);
+  if (focus_shown()) {
+    const RECT area = FocusRect(focus_stop_);
+    Invalidate(&area);
+  }
+}
+
+void CSomWnd::NotifyAccessible(DWORD event) {
+  if (manager_) manager_->NotifyAccessible(this, event);
+}
+
 void CSomWnd::Reset() {
+  focus_stop_ = -1;
+  focus_shown_ = false;
   flags_ = 0;
   id_ = 0;
   rect_ = RECT{};

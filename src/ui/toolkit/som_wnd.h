@@ -8,6 +8,11 @@
 #include <commctrl.h>
 
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ui/toolkit/accessible_item.h"
 
 namespace toolkit {
 
@@ -53,6 +58,34 @@ class CSomWnd {
   // The tooltip asks for the text of the control's tool `sub_id` (see ISomWndManager::AddTool).
   virtual void OnGetToolTipText(int /*sub_id*/, NMTTDISPINFOW* /*request*/) {}
 
+  // Keyboard focus. The places the keyboard stops at in this control, in reading order: one
+  // for a button or a check box, one per link of a text, none for pictures.
+  virtual int FocusStops() const { return 0; }
+  // Where stop `stop` is, relative to the control (the focus indicator goes around it).
+  virtual RECT FocusRect(int /*stop*/) const { return RECT{0, 0, width(), height()}; }
+  // Space (or Enter, see TakesEnter) on stop `stop`: what a click there does.
+  virtual void OnKeyActivate(int /*stop*/) {}
+  // The stop a press at `pt` (relative to the control) gives the focus to, or -1: the
+  // keyboard follows the mouse.
+  virtual int FocusStopAt(POINT /*pt*/) const { return FocusStops() > 0 ? 0 : -1; }
+  // Enter activates this control (buttons, links) rather than the host's default command.
+  virtual bool TakesEnter() const { return false; }
+  // Draws the focus indicator around the focused stop; the manager calls it after Paint.
+  virtual void PaintFocus(HDC dc);
+
+  // Screen readers. The items this control adds to its host's accessibility tree, in
+  // reading order (none for pictures), and what the default action of item `index` of
+  // them does. The focused and unavailable states are filled in by the tree.
+  virtual void DescribeAccessible(std::vector<AccessibleItem>* /*items*/) const {}
+  virtual void DoAccessibleAction(int index) { OnKeyActivate(index); }
+  // The plain text of the control, for a control it labels.
+  virtual std::wstring AccessibleText() const { return accessible_name_; }
+  // The name screen readers give this control: `name`, or the text of `label` (a control
+  // beside it, such as the text of a check box). Not owned.
+  void set_accessible_name(std::wstring name) { accessible_name_ = std::move(name); }
+  void set_accessible_label(const CSomWnd* label) { accessible_label_ = label; }
+  std::wstring AccessibleName() const;
+
   // Stores the values, registers with `manager`, then calls OnCreate, OnMove and OnSize.
   void Create(ISomWndManager* manager, uint32_t user1, uint32_t user2, int x, int y, int cx, int cy,
               int id, uint32_t flags);
@@ -74,6 +107,10 @@ class CSomWnd {
   ISomWndManager* manager() const { return manager_; }
   uint32_t user1() const { return user1_; }
   uint32_t user2() const { return user2_; }
+  // The stop that holds the keyboard focus, or -1; and whether its indicator shows (the user
+  // has used the keyboard in this window, and the window has the focus).
+  int focus_stop() const { return focus_stop_; }
+  bool focus_shown() const { return focus_stop_ >= 0 && focus_shown_; }
 
  protected:
   // Sets or clears flag bits without repainting.
@@ -82,11 +119,15 @@ class CSomWnd {
   void Resize(int cx, int cy);
   // Tells the host: WM_COMMAND with MAKEWPARAM(id, 0) and this control as lParam.
   void NotifyHost();
+  // Tells screen readers that the control changed (EVENT_OBJECT_*); ignored while detached.
+  void NotifyAccessible(DWORD event);
 
  private:
   friend class CSomWndManager;
   // Forgets everything, as a new control: the host window is gone.
   void Reset();
+  // Set by the manager that keeps the keyboard's place; repaints what changed.
+  void SetFocusState(int stop, bool shown);
 
   uint32_t flags_ = 0;
   int id_ = 0;
@@ -94,6 +135,10 @@ class CSomWnd {
   ISomWndManager* manager_ = nullptr;
   uint32_t user1_ = 0;
   uint32_t user2_ = 0;
+  int focus_stop_ = -1;
+  bool focus_shown_ = false;
+  std::wstring accessible_name_;
+  const CSomWnd* accessible_label_ = nullptr;
 };
 
 }  // namespace toolkit

@@ -58,7 +58,13 @@ POINT RelativeTo(const CSomWnd* control, POINT pt) {
 }  // namespace
 
 CSomWndManager::~CSomWndManager() {
+  DropAccessible();
   for (CSomWnd* control : controls_) control->manager_ = nullptr;
+  if (focus_owner_) {
+    focus_owner_->ForgetFocusIn(this);
+    focus_owner_->neighbour_ = nullptr;
+  }
+  if (neighbour_) neighbour_->focus_owner_ = nullptr;
 }
 
 bool CSomWndManager::ProcessMessage(HWND window, UINT msg, WPARAM wparam, LPARAM lparam,
@@ -124,7 +130,42 @@ bool CSomWndManager::ProcessMessage(HWND window, UINT msg, WPARAM wparam, LPARAM
       ForgetCapture();
       result = 0;
       return true;
+    case WM_GETDLGCODE:
+      // The keys come to this window, which moves the focus among its controls itself.
+      result = DLGC_WANTALLKEYS | DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTCHARS;
+      return true;
+    case WM_KEYDOWN:
+      if (!FocusKeeper().OnKeyDown(wparam, lparam)) return false;
+      result = 0;
+      return true;
+    case WM_CHAR:
+      // The characters of the keys handled above.
+      if (wparam != L'\t' && wparam != L'\r' && wparam != L' ' && wparam != 0x1B) return false;
+      result = 0;
+      return true;
+    case WM_SETFOCUS:
+      // A neighbour hands the keyboard back to the window that keeps its place.
+      if (focus_owner_ && focus_owner_->host_) {
+        ::SetFocus(focus_owner_->host_);
+        return false;
+      }
+      RefreshFocusLook();
+      return false;
+    case WM_KILLFOCUS:
+      RefreshFocusLook();
+      return false;
+    case WM_MOUSEACTIVATE:
+      if (!focus_owner_) return false;
+      result = MA_NOACTIVATE;
+      return true;
+    case WM_GETOBJECT:
+      return OnGetObject(wparam, lparam, result);
     default:
+      if (msg == AccessibleActionMessage()) {
+        OnAccessibleAction(static_cast<long>(wparam));
+        result = 0;
+        return true;
+      }
       return false;
   }
 }
@@ -146,6 +187,12 @@ void CSomWndManager::OnHostDestroyed() {
     control->Reset();
   }
   tools_.Clear();
+  DropAccessible();
+  if (focus_owner_) focus_owner_->ForgetFocusIn(this);
+  focused_ = nullptr;
+  focused_stop_ = -1;
+  focus_cues_ = false;
+  focus_order_.clear();
   redraw_ = true;
   direct_paint_ = true;
   host_ = nullptr;
@@ -180,7 +227,12 @@ bool CSomWndManager::OnMouseButton(UINT msg, LPARAM lparam, LRESULT& result) {
     return true;
   }
   CSomWnd* hit = HitTest(pt);
-  if (!hit || !deliver(hit, RelativeTo(hit, pt))) return false;
+  if (!hit) return false;
+  if (msg != WM_LBUTTONUP) {
+    const int stop = hit->FocusStopAt(RelativeTo(hit, pt));
+    if (stop >= 0) FocusKeeper().SetFocus(hit, stop);
+  }
+  if (!deliver(hit, RelativeTo(hit, pt))) return false;
   result = 0;
   return true;
 }
@@ -275,6 +327,10 @@ void CSomWndManager::RemoveControl(CSomWnd* control) {
     control->OnCaptureReleased();
   }
   tools_.Remove(control);
+  if (FocusKeeper().focused_ == control) FocusKeeper().SetFocus(nullptr);
+  for (auto it = focus_order_.begin(); it != focus_order_.end(); ++it) {
+    if (*it == control) *it = nullptr;
+  }
   for (auto it = controls_.begin(); it != controls_.end(); ++it) {
     if (*it == control) {
       controls_.erase(it);
@@ -366,6 +422,156 @@ UINT CSomWndManager::AddTool(CSomWnd* control, int sub_id, const RECT* rect) {
 
 void CSomWndManager::RemoveTool(CSomWnd* control) { tools_.Remove(control); }
 
+// --- screen readers -----------------------------------------------------------------------
+
+bool CSomWndManager::OnGetObject(WPARAM wparam, LPARAM lparam, LRESULT& result) {
+  if (static_cast<LONG>(static_cast<DWORD>(lparam)) != OBJID_CLIENT) return false;
+  if (!accessible_) accessible_.attach(new (std::nothrow) CAccessibleWindow(this));
+  if (!accessible_) return false;
+  result = AccessibleResult(wparam, static_cast<IAccessible*>(accessible_.get()));
+  return true;
+}
+
+void CSomWndManager::DropAccessible() {
+  if (!accessible_) return;
+  accessible_->Disconnect();
+  accessible_.reset();
+}
+
+void CSomWndManager::OnAccessibleAction(long child_id) {
+  const std::vector<AccessibleChild> children = AccessibleChildren(*this);
+  if (child_id < 1 || static_cast<size_t>(child_id) > children.size()) return;
+  const AccessibleChild& child = children[static_cast<size_t>(child_id - 1)];
+  if (!child.control->IsEnabled() || child.item.default_action.empty()) return;
+  child.control->DoAccessibleAction(child.index);
+}
+
+void CSomWndManager::NotifyAccessible(CSomWnd* control, DWORD event) {
+  if (!host_ || !control) return;
+  const long id = AccessibleChildIdOf(*this, control);
+  if (id) ::NotifyWinEvent(event, host_, OBJID_CLIENT, id);
+}
+
+// --- the keyboard ------------------------------------------------------------------------
+
+void CSomWndManager::SetFocusNeighbour(CSomWndManager* neighbour) {
+  if (neighbour_ == neighbour) return;
+  if (neighbour_) {
+    ForgetFocusIn(neighbour_);
+    neighbour_->focus_owner_ = nullptr;
+  }
+  neighbour_ = neighbour;
+  if (neighbour_) neighbour_->focus_owner_ = this;
+}
+
+void CSomWndManager::AppendFocusStops(std::vector<FocusStop>* stops) const {
+  const std::vector<CSomWnd*>& order = focus_order_.empty() ? controls_ : focus_order_;
+  for (CSomWnd* control : order) {
+    if (!control || control->manager_ != this || !control->IsVisible() || !control->IsEnabled())
+      continue;
+    for (int stop = 0; stop < control->FocusStops(); ++stop) stops->push_back({control, stop});
+  }
+}
+
+std::vector<FocusStop> CSomWndManager::FocusStops() const {
+  std::vector<FocusStop> stops;
+  AppendFocusStops(&stops);
+  if (neighbour_ && neighbour_->host_ && ::IsWindowVisible(neighbour_->host_))
+    neighbour_->AppendFocusStops(&stops);
+  return stops;
+}
+
+void CSomWndManager::SetFocus(CSomWnd* control, int stop) {
+  if (!control) stop = -1;
+  if (control == focused_ && stop == focused_stop_) return;
+  CSomWnd* previous = std::exchange(focused_, control);
+  focused_stop_ = stop;
+  if (previous && previous != control) previous->SetFocusState(-1, false);
+  RefreshFocusLook();
+}
+
+void CSomWndManager::RefreshFocusLook() {
+  if (!focused_) return;
+  const bool has_keyboard = host_ && ::GetFocus() == host_;
+  const bool moved = focused_->focus_stop() != focused_stop_;
+  focused_->SetFocusState(focused_stop_, focus_cues_ && has_keyboard);
+  // Screen readers follow the keyboard.
+  if (moved && has_keyboard && focused_->manager_) {
+    CSomWndManager* owner = static_cast<CSomWndManager*>(focused_->manager_);
+    const long id = AccessibleChildId(*owner, focused_, focused_stop_);
+    if (id) ::NotifyWinEvent(EVENT_OBJECT_FOCUS, owner->host_, OBJID_CLIENT, id);
+  }
+}
+
+void CSomWndManager::ForgetFocusIn(const CSomWndManager* manager) {
+  if (focused_ && focused_->manager_ == manager) {
+    focused_->SetFocusState(-1, false);
+    focused_ = nullptr;
+    focused_stop_ = -1;
+  }
+}
+
+bool CSomWndManager::MoveFocus(bool forward) {
+  const std::vector<FocusStop> stops = FocusStops();
+  if (stops.empty()) return false;
+  const int count = static_cast<int>(stops.size());
+  int at = -1;
+  for (int i = 0; i < count; ++i) {
+    if (stops[i].control == focused_ && stops[i].stop == focused_stop_) at = i;
+  }
+  int next;
+  if (at < 0) {
+    next = forward ? 0 : count - 1;
+  } else {
+    next = (at + (forward ? 1 : count - 1)) % count;
+  }
+  focus_cues_ = true;
+  SetFocus(stops[next].control, stops[next].stop);
+  RefreshFocusLook();
+  return true;
+}
+
+bool CSomWndManager::ActivateFocus() {
+  CSomWnd* control = focused_;
+  if (!control || !control->IsVisible() || !control->IsEnabled()) return false;
+  control->OnKeyActivate(focused_stop_);
+  return true;
+}
+
+bool CSomWndManager::OnKeyDown(WPARAM key, LPARAM flags) {
+  // Held down, a key that acts would act again and again.
+  const bool repeated = (flags & (1 << 30)) != 0;
+  switch (key) {
+    case VK_TAB:
+      MoveFocus((::GetKeyState(VK_SHIFT) & 0x8000) == 0);
+      return true;
+    case VK_LEFT:
+    case VK_UP:
+      MoveFocus(false);
+      return true;
+    case VK_RIGHT:
+    case VK_DOWN:
+      MoveFocus(true);
+      return true;
+    case VK_SPACE:
+      if (!repeated) ActivateFocus();
+      return true;
+    case VK_RETURN:
+      if (repeated) return true;
+      if (focused_ && focused_->IsVisible() && focused_->IsEnabled() && focused_->TakesEnter()) {
+        ActivateFocus();
+      } else if (default_command_ != 0) {
+        SendCommand(0, 0, static_cast<WORD>(default_command_));
+      }
+      return true;
+    case VK_ESCAPE:
+      if (!repeated && cancel_command_ != 0) SendCommand(0, 0, static_cast<WORD>(cancel_command_));
+      return true;
+    default:
+      return false;
+  }
+}
+
 // A host that is not on the screen yet (a window still being built, a folded panel) shows
 // nothing of what would be drawn into it: the area is only marked, and the first WM_PAINT
 // after it appears draws everything once.
@@ -433,11 +639,13 @@ void CSomWndManager::PaintControl(HDC target, CSomWnd* control, bool paint, bool
   if (memory) {
     ::SetViewportOrgEx(memory, 0, 0, nullptr);
     control->Paint(memory, -1, part);
+    control->PaintFocus(memory);
     ::BitBlt(target, r.left, r.top, cx, cy, memory, 0, 0, SRCCOPY);
   } else {
     POINT origin{};
     ::OffsetViewportOrgEx(target, r.left, r.top, &origin);
     control->Paint(target, -1, part);
+    control->PaintFocus(target);
     ::SetViewportOrgEx(target, origin.x, origin.y, nullptr);
   }
   if (exclude) ::ExcludeClipRect(target, r.left, r.top, r.right, r.bottom);

@@ -6,8 +6,11 @@
 
 #include <windows.h>
 
+#include <utility>
 #include <vector>
 
+#include "base/com_ptr.h"
+#include "ui/toolkit/accessible.h"
 #include "ui/toolkit/som_wnd.h"
 #include "ui/toolkit/tool_registry.h"
 
@@ -44,9 +47,18 @@ class ISomWndManager {
   virtual void EraseBackground(HDC dc, const RECT* rect) = 0;
   // Paints every visible control that meets `rect`, front to back.
   virtual void PaintControls(HDC dc, const RECT& rect) = 0;
+  // Tells screen readers that `control` changed (EVENT_OBJECT_STATECHANGE, ...VALUECHANGE,
+  // ...NAMECHANGE).
+  virtual void NotifyAccessible(CSomWnd* control, DWORD event) = 0;
 
  protected:
   ~ISomWndManager() = default;
+};
+
+// One place the keyboard can stop at: stop `stop` of `control`.
+struct FocusStop {
+  CSomWnd* control = nullptr;
+  int stop = 0;
 };
 
 class CSomWndManager : public ISomWndManager {
@@ -86,9 +98,43 @@ class CSomWndManager : public ISomWndManager {
   // Fills with the host window class's background brush (nothing when it has none).
   void EraseBackground(HDC dc, const RECT* rect) override;
   void PaintControls(HDC dc, const RECT& rect) override;
+  void NotifyAccessible(CSomWnd* control, DWORD event) override;
 
   // The host's tooltip window (not owned); null: tools are only recorded.
   void SetToolTipWindow(IToolTipWindow* window) { tools_.set_window(window); }
+
+  // --- the keyboard ---
+  // Tab and Shift+Tab (and the arrow keys) walk the focus stops of the visible, enabled
+  // controls in `order` (registration order while none is given), then those of the
+  // neighbour while its window shows. Space activates the focused stop; Enter too when the
+  // control takes it, else sends the default command; Esc sends the cancel command. Both
+  // commands reach the host as WM_COMMAND with code 0 and no control in lParam (0: none).
+  // The indicator shows from the first key that moves the focus on, while the host has the
+  // keyboard; a press moves the focus to the control pressed.
+  void SetFocusOrder(std::vector<CSomWnd*> order) { focus_order_ = std::move(order); }
+  void SetDefaultCommand(int id) { default_command_ = id; }
+  void SetCancelCommand(int id) { cancel_command_ = id; }
+  // A window beside this host that never keeps the keyboard itself (a panel): its stops
+  // follow this host's, and the keyboard it gets comes back here. Null: none.
+  void SetFocusNeighbour(CSomWndManager* neighbour);
+  // Gives the focus to `control`'s stop `stop` (null: to nothing). The indicator's
+  // visibility does not change.
+  void SetFocus(CSomWnd* control, int stop = 0);
+  // Moves to the next (or previous) stop, wrapping; false when there is none. Shows the
+  // indicator from now on.
+  bool MoveFocus(bool forward);
+  // What Space does on the focused stop; false when nothing has the focus.
+  bool ActivateFocus();
+  // The stops in keyboard order, the neighbour's included.
+  std::vector<FocusStop> FocusStops() const;
+  CSomWnd* focused() const { return focused_; }
+  int focused_stop() const { return focused_stop_; }
+  bool focus_cues() const { return focus_cues_; }
+  const std::vector<CSomWnd*>& focus_order() const { return focus_order_; }
+  // The manager that keeps the keyboard's place for this host's controls (itself, or the
+  // host this one is the neighbour of).
+  CSomWndManager& focus_keeper() { return focus_owner_ ? *focus_owner_ : *this; }
+  const CSomWndManager& focus_keeper() const { return focus_owner_ ? *focus_owner_ : *this; }
 
   HWND host() const { return host_; }
   const std::vector<CSomWnd*>& controls() const { return controls_; }
@@ -106,6 +152,15 @@ class CSomWndManager : public ISomWndManager {
   bool OnMouseMove(LPARAM lparam, LRESULT& result);
   bool OnSetCursor(LRESULT& result);
   bool OnNotify(const NMHDR* header, LRESULT& result);
+  bool OnKeyDown(WPARAM key, LPARAM flags);
+  void AppendFocusStops(std::vector<FocusStop>* stops) const;
+  CSomWndManager& FocusKeeper() { return focus_keeper(); }
+  bool OnGetObject(WPARAM wparam, LPARAM lparam, LRESULT& result);
+  void OnAccessibleAction(long child_id);
+  void DropAccessible();
+  // Repaints the focused stop with the indicator shown or not, as things stand now.
+  void RefreshFocusLook();
+  void ForgetFocusIn(const CSomWndManager* manager);
   void OnTick();
   bool PaintsDirectly() const;
   void PaintAll(HDC dc, const RECT& rect);
@@ -121,6 +176,15 @@ class CSomWndManager : public ISomWndManager {
   std::vector<CSomWnd*> controls_;
   CSomWnd* captured_ = nullptr;
   CSomWnd* hovered_ = nullptr;
+  std::vector<CSomWnd*> focus_order_;
+  CSomWnd* focused_ = nullptr;
+  int focused_stop_ = -1;
+  bool focus_cues_ = false;
+  int default_command_ = 0;
+  int cancel_command_ = 0;
+  CSomWndManager* neighbour_ = nullptr;    // its stops follow ours
+  CSomWndManager* focus_owner_ = nullptr;  // keeps the focus for our controls
+  base::ComPtr<CAccessibleWindow> accessible_;
 };
 
 }  // namespace toolkit

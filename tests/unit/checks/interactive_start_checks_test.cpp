@@ -135,12 +135,4 @@ TEST(InteractiveStartChecks, InstallAsksAgainForConflictAndCleanupTool) {
   EXPECT_EQ(engine::CheckBeforeInstall(machine.probe()).code, 503) << "only those two";
 }
 
-TEST(InteractiveStartChecks, FailedInstallationsNameTheirMessage) {
-  const std::pair<int, const wchar_t*> cases[] = {
-      {108, L"ERROR_TEMPUNWRITEABLE"}, {111, L"ERROR_TEMPNODISKSPACE"}, {112, L"ERROR_TEMPNOUDISK"},
-      {117, L"ERROR_TEMPNOFILE"},      {110, L"ERROR_TEMPNOFILE"},      {119, L"ERROR_TEMPNOFILE"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(engine::InstallFailureKey(c.first), c.second) << c.first;
-}
-
 }  // namespace

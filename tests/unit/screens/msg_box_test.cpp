@@ -222,7 +222,10 @@ struct KeyCase {
 
 class EndingTest : public CaptionTable, public ::testing::WithParamInterface<KeyCase> {};
 
-// Enter and Esc reach the box as the dialog manager sends them (IDOK and IDCANCEL).
+// Enter and Esc reach the box as the dialog manager sends them (IDOK and IDCANCEL, from no
+// control), or as keys. Enter answers with the button that has the keyboard, which starts on
+// the button of the default result: an OK-Cancel box (the restart question of a pending
+// uninstallation) is not answered OK by a stray Enter.
 TEST_P(EndingTest, EnterEscAndClosingAnswerAsTheSystemBoxDoes) {
   const KeyCase& c = GetParam();
   EXPECT_EQ(RunBox(L"Text", c.kind, [&](ScriptedBox& box) { box.Send(c.msg, c.wparam); }),
@@ -236,9 +239,30 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"OkClosed", MB_OK, WM_CLOSE, 0, IDOK},
                       KeyCase{"OkAltF4", MB_OK, WM_SYSCOMMAND, SC_CLOSE, IDOK},
                       KeyCase{"OkCancelClosed", MB_OKCANCEL, WM_CLOSE, 0, IDCANCEL},
-                      KeyCase{"OkCancelEnter", MB_OKCANCEL, WM_COMMAND, IDOK, IDOK},
-                      KeyCase{"YesNoEsc", MB_YESNO, WM_COMMAND, IDCANCEL, IDCANCEL}),
+                      KeyCase{"OkCancelEnter", MB_OKCANCEL, WM_COMMAND, IDOK, IDCANCEL},
+                      KeyCase{"YesNoEsc", MB_YESNO, WM_COMMAND, IDCANCEL, IDCANCEL},
+                      KeyCase{"OkEnterKey", MB_OK, WM_KEYDOWN, VK_RETURN, IDOK},
+                      KeyCase{"OkCancelEnterKey", MB_OKCANCEL, WM_KEYDOWN, VK_RETURN, IDCANCEL},
+                      KeyCase{"OkCancelEscKey", MB_OKCANCEL, WM_KEYDOWN, VK_ESCAPE, IDCANCEL},
+                      KeyCase{"OkCancelSpaceKey", MB_OKCANCEL, WM_KEYDOWN, VK_SPACE, IDCANCEL}),
     [](const ::testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+
+// Tab walks the buttons; Space and Enter answer with the one reached.
+TEST_F(CaptionTable, TabMovesTheKeyboardToTheOtherButton) {
+  EXPECT_EQ(RunBox(L"Text", MB_OKCANCEL,
+                   [](ScriptedBox& box) {
+                     box.Send(WM_KEYDOWN, VK_TAB, 1);
+                     box.Send(WM_KEYDOWN, VK_RETURN, 1);
+                   }),
+            IDOK);
+  EXPECT_EQ(RunBox(L"Text", MB_YESNOCANCEL,
+                   [](ScriptedBox& box) {
+                     box.Send(WM_KEYDOWN, VK_TAB, 1);
+                     box.Send(WM_KEYDOWN, VK_TAB, 1);
+                     box.Send(WM_KEYDOWN, VK_SPACE, 1);
+                   }),
+            IDNO);
+}
 
 TEST_F(CaptionTable, CommandsThatAreNoAnswerLeaveTheBoxOpen) {
   INT_PTR ended = RunBox(L"Text", MB_OK, [](ScriptedBox& box) {
@@ -404,8 +428,10 @@ TEST_F(CaptionTable, ShowMessageRunsTheBoxAndAnswersItsEndingId) {
 
 struct RestartCase {
   const char* name;
-  size_t button;  // 3: the box is closed instead
+  size_t button;  // 3: another way of answering: `msg` with `wparam`
   RestartAnswer answer;
+  UINT msg = 0;
+  WPARAM wparam = 0;
 };
 
 class RestartPromptTest : public ::testing::TestWithParam<RestartCase> {
@@ -423,7 +449,9 @@ class RestartPromptTest : public ::testing::TestWithParam<RestartCase> {
   data::CLangConfig lang_;
 };
 
-TEST_P(RestartPromptTest, LaterIsTheMiddleButtonNowTheRightOneOrClosing) {
+// Only "Restart now" restarts: every way of dismissing the box means later, and the keyboard
+// starts on "Restart later".
+TEST_P(RestartPromptTest, LaterIsTheMiddleButtonNowTheRightOneAndEveryDismissalIsLater) {
   std::wstring middle, right;
   bool left_hidden = false;
   BoxAnswerer answerer([&](CMsgBoxDialog& box) {
@@ -433,7 +461,8 @@ TEST_P(RestartPromptTest, LaterIsTheMiddleButtonNowTheRightOneOrClosing) {
     if (GetParam().button < 3)
       ClickOn(box, GetParam().button);
     else
-      ::SendMessageW(box.hwnd(), WM_CLOSE, 0, 0);
+      ::SendMessageW(box.hwnd(), GetParam().msg, GetParam().wparam,
+                     GetParam().msg == WM_KEYDOWN ? 1 : 0);
   });
   EXPECT_EQ(AskForRestart(nullptr, lang_), GetParam().answer);
   EXPECT_TRUE(left_hidden);
@@ -447,7 +476,13 @@ INSTANTIATE_TEST_SUITE_P(
     Answers, RestartPromptTest,
     ::testing::Values(RestartCase{"Later", 1, RestartAnswer::kLater},
                       RestartCase{"Now", 2, RestartAnswer::kNow},
-                      RestartCase{"Closed", 3, RestartAnswer::kNow}),
+                      RestartCase{"Closed", 3, RestartAnswer::kLater, WM_CLOSE, 0},
+                      RestartCase{"AltF4", 3, RestartAnswer::kLater, WM_SYSCOMMAND, SC_CLOSE},
+                      RestartCase{"EscKey", 3, RestartAnswer::kLater, WM_KEYDOWN, VK_ESCAPE},
+                      RestartCase{"EscFromTheDialogManager", 3, RestartAnswer::kLater, WM_COMMAND,
+                                  IDCANCEL},
+                      RestartCase{"EnterKey", 3, RestartAnswer::kLater, WM_KEYDOWN, VK_RETURN},
+                      RestartCase{"SpaceKey", 3, RestartAnswer::kLater, WM_KEYDOWN, VK_SPACE}),
     [](const ::testing::TestParamInfo<RestartCase>& info) {
       return std::string(info.param.name);
     });

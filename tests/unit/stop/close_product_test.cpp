@@ -1,3 +1,9 @@
+// The stand-in tray's library needs winsock2.h ahead of windows.h.
+// clang-format off
+#include <winsock2.h>
+#include <windows.h>
+// clang-format on
+
 #include "engine/close_product.h"
 
 #include <gtest/gtest.h>
@@ -5,14 +11,19 @@
 #include <memory>
 #include <vector>
 
+#include "base/files.h"
+#include "base/strings.h"
 #include "stop_support.h"
+#include "support/tray/fake_tray.h"
 #include "support/waiting.h"
+#include "trayipc/tray_client.h"
 
 namespace {
 
 using stop_test::CopyFolder;
 using stop_test::Program;
 using testing_support::CallOnThread;
+using traytest::ServerOnThread;
 
 class CloseProduct : public ::testing::Test {
  protected:
@@ -87,14 +98,49 @@ TEST_F(CloseProduct, AProgramAskedToCloseHasEndedWhenItReturns) {
   EXPECT_EQ(window.ExitCodeWithin(0), 100u) << "returned before the program had ended";
 }
 
-TEST_F(CloseProduct, AfterEndingAProgramItPausesBeforeReturning) {
+TEST_F(CloseProduct, AProgramItEndedHasGoneWhenItReturns) {
   CopyFolder folder;
   Program main_program(folder, L"NvSafeMain.exe", L"sleep 60");
-  ASSERT_TRUE(main_program.started());
-  CallOnThread close([] { engine::CloseRunningProduct(); });
-  ASSERT_EQ(main_program.ExitCodeWithin(kBound), 0u);
-  EXPECT_FALSE(close.Finished()) << "returned as soon as the main program was ended";
-  EXPECT_TRUE(close.WaitFinished());
+  Program tray(folder, L"NvSafeTray.exe", L"sleep 60");
+  ASSERT_TRUE(main_program.started() && tray.started());
+  engine::CloseRunningProduct();
+  EXPECT_EQ(main_program.ExitCodeWithin(0), 0u) << "returned before the main program had gone";
+  EXPECT_EQ(tray.ExitCodeWithin(0), 0u) << "returned before the tray program had gone";
+}
+
+// With a tray on this machine's tray pipe that closes the monitor window when it is asked
+// to close the product's windows.
+class CloseProductWithTray : public CloseProduct {
+ protected:
+  void SetUp() override {
+    CloseProduct::SetUp();
+    if (IsSkipped()) return;
+    server_ =
+        std::make_unique<ServerOnThread>(traytest::TrayProcessor(tray_), traytest::TrayPipePath());
+    ASSERT_TRUE(server_->WaitUntilListening(kBound));
+    trayipc::TrayClient::SetServerCheck(
+        [](const std::wstring& image) { return base::EqualsNoCase(image, base::ModulePath()); });
+    tray_->OnSendMsg2Users([] {
+      if (HWND monitor = ::FindWindowW(L"VantorSafeMonClass", nullptr))
+        ::PostMessageW(monitor, WM_CLOSE, 0, 0);
+    });
+  }
+  void TearDown() override {
+    if (trayipc::TrayClient::Exists()) trayipc::TrayClient::Close();
+  }
+
+  std::shared_ptr<traytest::RecordingTray> tray_ = std::make_shared<traytest::RecordingTray>();
+  std::unique_ptr<ServerOnThread> server_;
+};
+
+TEST_F(CloseProductWithTray, AProgramWhoseWindowTheTrayClosedHasEndedWhenItReturns) {
+  CopyFolder folder;
+  // The monitor's window goes at once; its program takes a while longer to end.
+  Program monitor(folder, L"BwStopWindow.exe", L"slow-window VantorSafeMonClass 60");
+  ASSERT_TRUE(stop_test::WaitForWindow(L"VantorSafeMonClass"));
+  engine::CloseRunningProduct();
+  EXPECT_EQ(tray_->Count("SendMsg2Users"), 1u);
+  EXPECT_EQ(monitor.ExitCodeWithin(0), 100u) << "returned before the monitor's program had ended";
 }
 
 TEST_F(CloseProduct, EndsThePatchToolBeforeAskingWindowsToClose) {

@@ -103,6 +103,18 @@ TEST_F(OldServices, AnUpgradeEndsActiveDefenseThatOutlastsTheTraysStop) {
   EXPECT_EQ(defense.ExitCodeWithin(0), 0u);
 }
 
+// The close routine ends the tray before this step: the tray's stop then reaches no one,
+// and the program is ended without waiting for a stop that nobody was asked to make.
+TEST(OldServicesWithoutTray, AnUpgradeWithTheTrayGoneEndsActiveDefense) {
+  if (!stop_test::InPrivatePrefix()) GTEST_SKIP() << stop_test::kPrivatePrefixOnly;
+  CopyFolder folder;
+  Program defense(folder, L"NvActiveDefense.exe", L"sleep 60");
+  ASSERT_TRUE(defense.started());
+  engine::StopOldServices(true);
+  EXPECT_EQ(defense.ExitCodeWithin(0), 0u) << "active defense still ran, or was not ended";
+  if (trayipc::TrayClient::Exists()) trayipc::TrayClient::Close();
+}
+
 TEST_F(OldServices, AnUpgradeAsksTheTrayEvenWithNothingRunning) {
   engine::StopOldServices(true);
   EXPECT_EQ(tray_->Count("stopService"), 1u);

@@ -494,10 +494,12 @@ const ClickCase kClicks[] = {
 INSTANTIATE_TEST_SUITE_P(Clicks, CheckBoxClicks, testing::ValuesIn(kClicks),
                          controls_test::NameOfRow());
 
-TEST_F(CheckBoxTest, CaptionWidensTheBoxAndMakesItTransparent) {
+// The box image has translucent corners: the host's background goes behind it with or
+// without a caption, or every repaint would darken what the one before left there.
+TEST_F(CheckBoxTest, CaptionWidensTheBoxAndTheHostShowsBehindItAlways) {
   Make(false);
   EXPECT_TRUE(SameRect(box->rect(), RECT{10, 10, 30, 27}));
-  EXPECT_FALSE(box->IsTransparent());
+  EXPECT_TRUE(box->IsTransparent());
 
   box->SetTextColor(RGB(255, 255, 0));
   box->SetCaption(L"Join the programme");
@@ -518,7 +520,7 @@ TEST_F(CheckBoxTest, CaptionWidensTheBoxAndMakesItTransparent) {
 
   box->SetCaption(L"");
   EXPECT_TRUE(SameRect(box->rect(), RECT{10, 10, 30, 27}));
-  EXPECT_FALSE(box->IsTransparent());
+  EXPECT_TRUE(box->IsTransparent());
 }
 
 // ---------------------------------------------------------------------------------------

@@ -76,6 +76,10 @@ class TestHost {
 
   HWND window() const { return window_; }
   toolkit::CSomWndManager& manager() { return manager_; }
+  void Destroy() {
+    if (window_) ::DestroyWindow(window_);
+    window_ = nullptr;
+  }
   const std::vector<Command>& commands() const { return commands_; }
   void ClearCommands() { commands_.clear(); }
   // Runs inside the host's WM_COMMAND handling, after the command is recorded.

@@ -28,3 +28,6 @@ configure_file("${folder}/frame_fixtures.rc.in" "${tk_frame_fixture_dir}/frame_f
 set_source_files_properties("${tk_frame_fixture_dir}/frame_fixtures.rc" PROPERTIES OBJECT_DEPENDS
                             "${tk_frame_fixture_files}")
 target_sources(unit_toolkit PRIVATE "${tk_frame_fixture_dir}/frame_fixtures.rc")
+
+# --- The accessibility tests read the tree as a screen reader does, through oleacc ---
+target_link_libraries(unit_toolkit PRIVATE oleacc)

@@ -1,6 +1,6 @@
 // The drop shadow: where it goes around a window, the translucent premultiplied picture it
-// hands to the system, and a window that never takes activation and ends its thread's loop
-// when closed. The shadow draws the test image under the skin's id: a grey whose alpha
+// hands to the system, and a window that never takes activation, passes a close request to
+// the window it shades and, on its own, ends its thread's loop when closed. The shadow draws the test image under the skin's id: a grey whose alpha
 // grows by 4 per pixel from the border and levels off at 120 (make_frame_fixtures.py).
 #include <gtest/gtest.h>
 
@@ -31,8 +31,17 @@ int ExpectedAlpha(int x, int y, int cx, int cy) {
 void CALLBACK EndStuckLoop(HWND, UINT, UINT_PTR, DWORD) { ::PostQuitMessage(-1); }
 
 class PlainWindow : public WindowBase {
+ public:
+  int close_requests = 0;
+
  protected:
-  bool HandleMessage(UINT, WPARAM, LPARAM, LRESULT&) override { return false; }
+  // Keeps itself open and counts the requests.
+  bool HandleMessage(UINT msg, WPARAM, LPARAM, LRESULT& result) override {
+    if (msg != WM_CLOSE) return false;
+    ++close_requests;
+    result = 0;
+    return true;
+  }
 };
 
 class ShadowTest : public ::testing::Test {
@@ -131,16 +140,30 @@ TEST_F(ShadowTest, NeverTakesActivation) {
   EXPECT_TRUE(::GetWindowLongW(shadow_.hwnd(), GWL_EXSTYLE) & WS_EX_NOACTIVATE);
 }
 
-TEST_F(ShadowTest, ClosingItEndsTheThreadsLoopAndItsFilter) {
+TEST_F(ShadowTest, ClosingAShadowOfItsOwnEndsTheThreadsLoopAndItsFilter) {
+  CShadow alone;
+  alone.set_layered_update(frame_test::RecordLayeredUpdates(&calls_));
+  ASSERT_TRUE(alone.Create(nullptr));
   MessageLoop& loop = MessageLoop::ForCurrentThread();
-  EXPECT_TRUE(loop.HasFilter(&shadow_));
-  HWND window = shadow_.hwnd();
+  EXPECT_TRUE(loop.HasFilter(&alone));
+  HWND window = alone.hwnd();
   ::PostMessageW(window, WM_CLOSE, 0, 0);
   UINT_PTR guard = ::SetTimer(nullptr, 0, 10000, &EndStuckLoop);
   EXPECT_EQ(loop.Run(), 0);
   ::KillTimer(nullptr, guard);
   EXPECT_FALSE(::IsWindow(window));
-  EXPECT_FALSE(loop.HasFilter(&shadow_));
+  EXPECT_FALSE(loop.HasFilter(&alone));
+}
+
+// A program is asked to end by a close request to each of its windows: the shadow's is the
+// shaded window's to answer, and the shadow stays while that window does.
+TEST_F(ShadowTest, AShadowPassesACloseRequestToTheWindowItShades) {
+  ::SendMessageW(shadow_.hwnd(), WM_CLOSE, 0, 0);
+  MSG msg;
+  while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
+  EXPECT_EQ(owner_.close_requests, 1);
+  EXPECT_TRUE(::IsWindow(shadow_.hwnd()));
+  EXPECT_TRUE(MessageLoop::ForCurrentThread().HasFilter(&shadow_));
 }
 
 }  // namespace

@@ -58,7 +58,18 @@ int32_t RecordingTray::SendMsg2Users(int32_t iSessionFrom, const std::string& st
   Record({"SendMsg2Users",
           {iSessionFrom, iMsgId, wParam, lParam, stCopyData.dwMsgID, stCopyData.dwBufferSize},
           {strClass, strWnd, stCopyData.blobBuffer}});
+  std::function<void()> action;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    action = on_send_msg2users_;
+  }
+  if (action) action();
   return 3;
+}
+
+void RecordingTray::OnSendMsg2Users(std::function<void()> action) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  on_send_msg2users_ = std::move(action);
 }
 
 bool RecordingTray::ping(int32_t iValue) {

@@ -52,6 +52,8 @@ class RecordingTray : public nvtray::NvTrayServiceNull {
   size_t Count(const std::string& method);
   // Called on the server's thread after a stopService call is recorded, before the reply.
   void OnStopService(std::function<void()> action);
+  // The same for a SendMsg2Users call.
+  void OnSendMsg2Users(std::function<void()> action);
 
  private:
   void Record(Call call);
@@ -60,6 +62,7 @@ class RecordingTray : public nvtray::NvTrayServiceNull {
   std::mutex mutex_;
   std::vector<Call> calls_;
   std::function<void()> on_stop_service_;
+  std::function<void()> on_send_msg2users_;
 };
 
 // Answers every call with a reply that has no fields at all.
